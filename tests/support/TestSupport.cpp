@@ -1,0 +1,37 @@
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace reelvista::test {
+
+QString fixturesDir() { return qEnvironmentVariable("REELVISTA_FIXTURES"); }
+
+QString fixture(const QString& name) {
+    const QString dir = fixturesDir();
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(name);
+}
+
+bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!predicate()) {
+        if (clock.elapsed() >= timeout.count()) return predicate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void processEventsFor(std::chrono::milliseconds duration) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < duration.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+}  // namespace reelvista::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace reelvista::test {
+
+// Folder of the generated media fixtures (set by CTest), or empty when unknown.
+QString fixturesDir();
+
+// Path of one generated fixture file; empty when the fixtures folder is unknown.
+QString fixture(const QString& name);
+
+// Processes events until the predicate holds or the time runs out; returns the predicate's
+// last value.
+bool waitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Processes events for the given time.
+void processEventsFor(std::chrono::milliseconds duration);
+
+}  // namespace reelvista::test

@@ -1,0 +1,16 @@
+// Test entry shared by every suite: one QApplication (offscreen unless a display is asked
+// for) and GStreamer initialised before the first test.
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    gst_init(&argc, &argv);
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+    return RUN_ALL_TESTS();
+}

@@ -1,14 +1,40 @@
 #include "app/Entry.h"
 
 #include <QApplication>
+#include <QFont>
+
+#include <clocale>
+#include <optional>
 
 #include "app/TForm_Main.h"
+#include "platform/InstanceChannel.h"
 
 namespace reelvista {
 
+namespace {
+
+const QString kInstanceName = QStringLiteral("Reelvista");
+
+}  // namespace
+
 int runApplication(int argc, char** argv, const std::function<void(TForm_Main&)>& onMainWindow) {
+    // Libraries that take file names as 8-bit text need a UTF-8 locale for names outside ASCII.
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+
     QApplication app(argc, argv);
-    TForm_Main window;
+    QApplication::setApplicationName(kInstanceName);
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+
+    platform::InstanceChannel channel(kInstanceName);
+    if (!channel.becomeFirstInstance()) {
+        const QStringList arguments = QCoreApplication::arguments();
+        std::optional<QString> fileName;
+        if (arguments.size() > 1) fileName = arguments.at(1);
+        channel.handOver(fileName);
+        return 0;
+    }
+
+    TForm_Main window(&channel);
     if (onMainWindow) onMainWindow(window);
     window.show();
     return app.exec();

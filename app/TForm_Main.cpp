@@ -1,5 +1,185 @@
 #include "app/TForm_Main.h"
 
-TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
+
+#include "app/StatusPanels.h"
+#include "app/WindowLayout.h"
+#include "library/PlayListModel.h"
+#include "library/PlayListView.h"
+#include "platform/InstanceChannel.h"
+#include "platform/ProgramFolder.h"
+#include "resources/Icons.h"
+
+using reelvista::app::WindowLayout;
+
+namespace {
+
+constexpr int kCommandLineDelayMs = 500;
+constexpr int kLibraryLoadDelayMs = 10;
+constexpr int kDesignHeight = 422;
+const QString kIntroClip = QStringLiteral("Logoend.avi");
+const QString kStartClip = QStringLiteral("Reelvista Start.avi");
+
+}  // namespace
+
+TForm_Main::TForm_Main(reelvista::platform::InstanceChannel* channel, QWidget* parent)
+    : QMainWindow(parent), commandLine_(QCoreApplication::arguments()) {
+    CreateParams();
+    setObjectName(QStringLiteral("TForm_Main"));
     setWindowTitle(QStringLiteral("Reelvista和播放器"));
+    setWindowIcon(reelvista::resources::applicationIcon());
+    setMinimumSize(700, 95);
+    resize(782, kDesignHeight);
+
+    buildTopBand();
+    buildMiddle();
+    buildStatusBar();
+    buildMenus();
+
+    TPlaySong.setObjectName(QStringLiteral("TPlaySong"));
+    TPlaySong.setInterval(kCommandLineDelayMs);
+    connect(&TPlaySong, &QTimer::timeout, this, &TForm_Main::TPlaySongTimer);
+    Timerupdatelist.setObjectName(QStringLiteral("Timerupdatelist"));
+    Timerupdatelist.setInterval(kLibraryLoadDelayMs);
+    connect(&Timerupdatelist, &QTimer::timeout, this, &TForm_Main::TimerupdatelistTimer);
+
+    if (channel) {
+        connect(channel, &reelvista::platform::InstanceChannel::copyDataReceived, this,
+                &TForm_Main::handleCopyData);
+        connect(channel, &reelvista::platform::InstanceChannel::restoreRequested, this,
+                &TForm_Main::handleRestore);
+    }
+    FormCreate();
 }
+
+TForm_Main::~TForm_Main() = default;
+
+void TForm_Main::CreateParams() {
+    // The window class other starts look for; on X11 it becomes the WM_CLASS name.
+    QCoreApplication::setApplicationName(QStringLiteral("Reelvista"));
+    setProperty("windowClassName", QStringLiteral("Reelvista"));
+}
+
+void TForm_Main::FormCreate() {
+    ProgramFolder = reelvista::platform::programFolder();
+    resize(790, height());
+    MoviePaths.clear();
+    MovieTitles.clear();
+    QCoreApplication::processEvents();
+    TPlaySong.start();
+    setUpDecoders();
+}
+
+void TForm_Main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        if (QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    // Restoring a minimised window shows it again; the start-up work runs once.
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TForm_Main::FormShow() {
+    DBFileName = QStringLiteral("MovieDataBaseEN.db");
+    Stopped = true;
+    libraryBusy = false;
+    Timerupdatelist.start();
+    playList_.setHeaders(QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("路径"));
+    playListModel_->refresh();
+    epGrid_List->setColumnWidth(0, 30);
+    epGrid_List->setColumnWidth(1, 120);
+    epGrid_List->setColumnWidth(2, 400);
+    LoadRemoteKeys();
+    writeRendererValues();
+    if (QFile::exists(ProgramFolder + kIntroClip)) playCompanionClip(ProgramFolder + kIntroClip);
+}
+
+void TForm_Main::TimerupdatelistTimer() {
+    Timerupdatelist.stop();
+    UpdateMovielist();
+}
+
+void TForm_Main::TPlaySongTimer() {
+    TPlaySong.stop();
+    if (commandLine_.size() <= 1) {
+        if (QFile::exists(ProgramFolder + kStartClip)) playCompanionClip(ProgramFolder + kStartClip);
+        return;
+    }
+    for (qsizetype i = 1; i < commandLine_.size(); ++i) ADDtoList(commandLine_.at(i), true);
+    if (!graphActive()) Btn_PlayClick();
+}
+
+void TForm_Main::handleCopyData(const reelvista::platform::CopyDataRecord& record) {
+    // A blank text adds nothing; ADDtoList ignores it.
+    ADDtoList(reelvista::platform::copyDataText(record), true);
+}
+
+void TForm_Main::handleRestore() {
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        raise();
+        activateWindow();
+    }
+}
+
+bool TForm_Main::FormCloseQuery() { return !libraryBusy; }
+
+void TForm_Main::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TForm_Main::FormClose() {
+    closeLibraryConnection();
+    MoviePaths.clear();
+    MovieTitles.clear();
+    releaseGraph();
+}
+
+void TForm_Main::MMExit1Click() { close(); }
+
+void TForm_Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm_Main::FormResize() {
+    if (!InforPanel) return;
+    const int w = width();
+    InforPanel->resize(WindowLayout::inforPanelWidth(w), InforPanel->height());
+    statusPanels->setWidth(
+        1, WindowLayout::statusPanel1Width(w, statusPanels->width(0), statusPanels->width(3)));
+    epGrid_List->setFixedHeight(WindowLayout::playListHeight(height(), ListPanel->height()));
+}
+
+// ---- work of parts not built yet
+
+void TForm_Main::setUpDecoders() {}
+void TForm_Main::writeRendererValues() {}
+void TForm_Main::LoadRemoteKeys() {}
+void TForm_Main::UpdateMovielist() {}
+void TForm_Main::Btn_PlayClick() {}
+void TForm_Main::StartPlayRow(int /*row*/) {}
+void TForm_Main::playCompanionClip(const QString& /*path*/) {}
+void TForm_Main::releaseGraph() {}
+void TForm_Main::closeLibraryConnection() {}
+bool TForm_Main::graphActive() const { return false; }
+bool TForm_Main::videoFullScreen() const { return false; }

@@ -1,9 +1,141 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
 
+#include "library/PlayList.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSlider;
+class QSplitter;
+class QStatusBar;
+class QToolButton;
+class QTreeView;
+
+namespace reelvista::app {
+class StatusPanels;
+}
+namespace reelvista::library {
+class PlayListModel;
+class PlayListView;
+}
+namespace reelvista::platform {
+class InstanceChannel;
+struct CopyDataRecord;
+}
+
+// The main window: menus, buttons, title and position, video, library tree, play list and
+// status bar. Handlers forward to the plain classes that hold the logic.
 class TForm_Main : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm_Main(QWidget* parent = nullptr);
+    // channel: the single-instance channel whose messages this window handles (may be null).
+    explicit TForm_Main(reelvista::platform::InstanceChannel* channel = nullptr,
+                        QWidget* parent = nullptr);
+    ~TForm_Main() override;
+
+    // ---- state shared with the other parts of the program
+    QString ProgramFolder;
+    QString DBFileName;
+    QStringList MoviePaths;
+    QStringList MovieTitles;
+    bool libraryBusy = false;
+    bool Stopped = true;
+    int PlayRow = 1;
+
+    reelvista::library::PlayList& playList() { return playList_; }
+
+    // ---- published operations
+    void ADDtoList(const QString& text, bool onePath);
+    void GQList_TB2();
+    void GQList_TB1();
+    void UpdateMovielist();
+    void StartPlayRow(int row);
+
+    // The parameters that the command-line tick takes over (parameter 0 is the program).
+    void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
+
+    // ---- controls, named as the program knows them
+    QMenuBar* MainMenu1 = nullptr;
+    QToolButton* Btn_Lowplay = nullptr;
+    QToolButton* Btn_Play = nullptr;
+    QToolButton* Btn_Fastplay = nullptr;
+    QSlider* TrackBar_Volume = nullptr;
+    QFrame* InforPanel = nullptr;
+    QLabel* Lab_Name2 = nullptr;
+    QSlider* TrackBar_Main = nullptr;
+    QWidget* BasicPanel1 = nullptr;
+    QWidget* PlayPanel = nullptr;
+    QWidget* VideoBox = nullptr;
+    QSplitter* MainSplitter1 = nullptr;
+    QWidget* ListPanel = nullptr;
+    QTreeView* TreeView_list = nullptr;
+    reelvista::library::PlayListView* epGrid_List = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    reelvista::app::StatusPanels* statusPanels = nullptr;
+    QMenu* PopupMenu_eplist = nullptr;
+    QMenu* PopupMenu_DVD = nullptr;
+    QAction* Menu_list = nullptr;
+    QAction* MMExit1 = nullptr;
+    QAction* Menu_Fullscr = nullptr;
+    QAction* Menu_Fullscr_Re = nullptr;
+
+    QTimer TPlaySong;
+    QTimer Timerupdatelist;
+
+public slots:
+    void FormResize();
+    void MMExit1Click();
+    void Menu_listClick();
+    void Menu_RemoveClick();
+    void Menu_ClearClick();
+    void MenuUPClick();
+    void MenuDownClick();
+    void epGrid_ListDblClick();
+    void TPlaySongTimer();
+    void TimerupdatelistTimer();
+    void Btn_PlayClick();
+    void handleCopyData(const reelvista::platform::CopyDataRecord& record);
+    void handleRestore();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateParams();
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    void buildTopBand();
+    void buildMiddle();
+    void buildStatusBar();
+    void buildMenus();
+    void buildPlayListMenu();
+    void refreshPlayList();
+    bool epGrid_ListKey(QKeyEvent* event);
+
+    // Work that belongs to parts of the player not built yet; each is one place to call.
+    void setUpDecoders();
+    void writeRendererValues();
+    void LoadRemoteKeys();
+    void playCompanionClip(const QString& path);
+    void releaseGraph();
+    void closeLibraryConnection();
+    bool graphActive() const;
+    bool videoFullScreen() const;
+
+    reelvista::library::PlayList playList_;
+    reelvista::library::PlayListModel* playListModel_ = nullptr;
+    QStringList commandLine_;
+    bool shown_ = false;
+    bool centred_ = false;
 };

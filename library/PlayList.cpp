@@ -1,0 +1,148 @@
+#include "library/PlayList.h"
+
+#include <QDir>
+
+namespace reelvista::library {
+
+namespace {
+
+bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
+
+// Copies the filled rows of one grid into the other, numbered 1, 2, 3 … .
+void compactInto(const StringGrid& from, StringGrid& to, bool trimTest) {
+    for (int row = 1; row < to.rowCount(); ++row) to.clearRow(row);
+    int k = 0;
+    for (int row = 1; row < from.rowCount(); ++row) {
+        const QString& path = from.cell(PlayList::PathColumn, row);
+        const bool filled = trimTest ? !trimBlanksAndControls(path).isEmpty() : !path.isEmpty();
+        if (!filled) continue;
+        ++k;
+        if (k >= to.rowCount()) to.setRowCount(k + 1);
+        to.setCell(PlayList::NumberColumn, k, QString::number(k));
+        to.setCell(PlayList::TitleColumn, k, from.cell(PlayList::TitleColumn, row));
+        to.setCell(PlayList::PathColumn, k, path);
+    }
+}
+
+}  // namespace
+
+QString trimBlanksAndControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlankOrControl(text[begin])) ++begin;
+    while (end > begin && isBlankOrControl(text[end - 1])) --end;
+    return text.mid(begin, end - begin);
+}
+
+PlayList::PlayList() : epGrid_List_(kInitialRowCount), StringGrid1_(kInitialRowCount) {}
+
+void PlayList::setHeaders(const QString& number, const QString& title, const QString& path) {
+    epGrid_List_.setCell(NumberColumn, 0, number);
+    epGrid_List_.setCell(TitleColumn, 0, title);
+    epGrid_List_.setCell(PathColumn, 0, path);
+}
+
+QString PlayList::titleOf(const QString& path) {
+    const qsizetype separator = path.lastIndexOf(QDir::separator());
+    if (separator < 0) return {};
+    const QString name = path.mid(separator + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+void PlayList::ensureCapacity(int row) {
+    if (epGrid_List_.rowCount() < row + 2) epGrid_List_.setRowCount(row + 2);
+    StringGrid1_.setRowCount(epGrid_List_.rowCount());
+}
+
+void PlayList::writeRow(int row, const QString& path) {
+    epGrid_List_.setCell(PathColumn, row, path);
+    epGrid_List_.setCell(NumberColumn, row, QString::number(row));
+    epGrid_List_.setCell(TitleColumn, row, titleOf(path));
+}
+
+bool PlayList::ADDtoList(const QString& text, bool onePath) {
+    if (trimBlanksAndControls(text).isEmpty()) return false;
+    if (onePath) {
+        ensureCapacity(NextListRow_);
+        writeRow(NextListRow_, trimBlanksAndControls(text));
+        ++NextListRow_;
+    } else {
+        QString remaining = text;
+        while (remaining.size() > 3) {
+            ensureCapacity(NextListRow_);
+            const qsizetype cr = remaining.indexOf(u'\r');
+            const QString line = cr < 0 ? remaining : remaining.left(cr);
+            writeRow(NextListRow_, line);
+            ++NextListRow_;
+            remaining.remove(0, line.size() + 2);
+        }
+    }
+    GQList_TB2();
+    selectedRow_ = NextListRow_ - 1;
+    return true;
+}
+
+void PlayList::setTitle(int row, const QString& title) {
+    epGrid_List_.setCell(TitleColumn, row, title);
+}
+
+void PlayList::GQList_TB2() { compactInto(epGrid_List_, StringGrid1_, true); }
+
+void PlayList::GQList_TB1() { compactInto(StringGrid1_, epGrid_List_, false); }
+
+void PlayList::clear() {
+    NextListRow_ = 1;
+    for (int row = 1; row < epGrid_List_.rowCount(); ++row) epGrid_List_.clearRow(row);
+    GQList_TB2();
+    epGrid_List_.setRowCount(kInitialRowCount);
+    StringGrid1_.setRowCount(kInitialRowCount);
+    if (selectedRow_ >= kInitialRowCount) selectedRow_ = 1;
+}
+
+bool PlayList::removeSelected() {
+    const int row = selectedRow_;
+    if (row < 1 || row >= epGrid_List_.rowCount()) return false;
+    if (epGrid_List_.cell(TitleColumn, row).isEmpty()) return false;
+    epGrid_List_.clearRow(row);
+    --NextListRow_;
+    GQList_TB2();
+    GQList_TB1();
+    return true;
+}
+
+void PlayList::swapRows(int a, int b) {
+    for (int column : {TitleColumn, PathColumn}) {
+        const QString scratch = epGrid_List_.cell(column, a);
+        epGrid_List_.setCell(column, a, epGrid_List_.cell(column, b));
+        epGrid_List_.setCell(column, b, scratch);
+    }
+}
+
+bool PlayList::moveSelectedUp() {
+    const int row = selectedRow_;
+    if (row <= 1 || row >= epGrid_List_.rowCount()) return false;
+    if (epGrid_List_.cell(PathColumn, row).isEmpty()) return false;
+    swapRows(row, row - 1);
+    selectedRow_ = row - 1;
+    GQList_TB2();
+    return true;
+}
+
+bool PlayList::moveSelectedDown() {
+    const int row = selectedRow_;
+    if (row < 1 || row >= NextListRow_ - 1 || row > epGrid_List_.rowCount() - 3) return false;
+    if (epGrid_List_.cell(PathColumn, row).isEmpty()) return false;
+    swapRows(row, row + 1);
+    selectedRow_ = row + 1;
+    GQList_TB2();
+    return true;
+}
+
+int PlayList::playableSelectedRow() const {
+    const int row = selectedRow_;
+    if (NextListRow_ <= 1 || row < 1 || row >= epGrid_List_.rowCount()) return 0;
+    return epGrid_List_.cell(PathColumn, row).isEmpty() ? 0 : row;
+}
+
+}  // namespace reelvista::library

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include "library/StringGrid.h"
+
+namespace reelvista::library {
+
+// The play list: the visible grid the user edits and its compacted, renumbered copy that
+// the player reads. Columns: 0 the row number, 1 the title, 2 the path. Filled rows of the
+// visible grid are always 1 … NextListRow − 1, and at least one blank row follows them.
+class PlayList {
+public:
+    enum Column { NumberColumn = 0, TitleColumn = 1, PathColumn = 2 };
+    static constexpr int kInitialRowCount = 6;
+
+    PlayList();
+
+    const StringGrid& visible() const { return epGrid_List_; }
+    const StringGrid& hidden() const { return StringGrid1_; }
+    int nextListRow() const { return NextListRow_; }
+    int filledRows() const { return NextListRow_ - 1; }
+
+    // The selected row of the visible grid (1-based; 0 when nothing is selected).
+    int selectedRow() const { return selectedRow_; }
+    void setSelectedRow(int row) { selectedRow_ = row; }
+
+    // Header texts of the three columns (row 0 of the visible grid).
+    void setHeaders(const QString& number, const QString& title, const QString& path);
+
+    // Appends one path (onePath) or a CR LF list of paths, then copies to the hidden grid
+    // and selects the last row added. Blank text changes nothing; returns whether rows
+    // were added.
+    bool ADDtoList(const QString& text, bool onePath);
+
+    // Overwrites the title of a visible row; the caller copies to the hidden grid after.
+    void setTitle(int row, const QString& title);
+
+    void GQList_TB2();  // visible → hidden, compacted and renumbered
+    void GQList_TB1();  // hidden → visible, compacted and renumbered
+
+    void clear();
+    bool removeSelected();
+    bool moveSelectedUp();
+    bool moveSelectedDown();
+
+    // The row "play now" starts, or 0 when the selected row cannot be played.
+    int playableSelectedRow() const;
+
+    // The title rule: the file name after the last separator, without its extension.
+    static QString titleOf(const QString& path);
+
+private:
+    void ensureCapacity(int row);
+    void writeRow(int row, const QString& path);
+    void swapRows(int a, int b);
+
+    StringGrid epGrid_List_;
+    StringGrid StringGrid1_;
+    int NextListRow_ = 1;
+    int selectedRow_ = 1;
+};
+
+// Text with leading and trailing blanks and control characters removed.
+QString trimBlanksAndControls(const QString& text);
+
+}  // namespace reelvista::library

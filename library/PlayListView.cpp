@@ -1,0 +1,53 @@
+#include "library/PlayListView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "library/PlayListModel.h"
+
+namespace reelvista::library {
+
+PlayListView::PlayListView(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(16);
+}
+
+int PlayListView::selectedGridRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? PlayListModel::gridRow(current.row()) : 0;
+}
+
+void PlayListView::selectGridRow(int row) {
+    if (!model() || row < 1 || row > model()->rowCount()) return;
+    const QModelIndex index = model()->index(PlayListModel::modelRow(row), 0);
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+void PlayListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void PlayListView::keyPressEvent(QKeyEvent* event) {
+    if (keyFilter && keyFilter(event)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+}  // namespace reelvista::library

@@ -1,0 +1,105 @@
+// Two real processes of the program: the first keeps running, later starts hand over.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+
+#include "tests/support/TestSupport.h"
+
+using reelvista::test::waitUntil;
+
+namespace {
+
+class SingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime_.isValid());
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert("XDG_RUNTIME_DIR", runtime_.path());
+        environment_.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    void TearDown() override {
+        for (auto& process : processes_) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcess* start(const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment_);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(QStringLiteral(REELVISTA_PROBE), arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        processes_.push_back(std::move(process));
+        return processes_.back().get();
+    }
+
+    // Starts a first instance and waits until its window reports the empty list.
+    QProcess* startFirst(QString* output) {
+        QProcess* first = start({});
+        EXPECT_TRUE(waitForOutput(first, output, "ROWS 0:"));
+        return first;
+    }
+
+    static bool waitForOutput(QProcess* process, QString* output, const QString& expected) {
+        return waitUntil([&] {
+            *output += QString::fromUtf8(process->readAllStandardOutput());
+            return output->contains(expected);
+        });
+    }
+
+    static bool finishesPromptly(QProcess* process) {
+        return process->waitForFinished(5000) && process->exitStatus() == QProcess::NormalExit &&
+               process->exitCode() == 0;
+    }
+
+    QTemporaryDir runtime_;
+    QProcessEnvironment environment_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(SingleInstance, SecondStartHandsOverOnlyItsFirstFile) {
+    QString output;
+    QProcess* first = startFirst(&output);
+
+    QProcess* second = start({"/films/a.mkv", "/films/b.mkv"});
+    EXPECT_TRUE(finishesPromptly(second));
+    EXPECT_TRUE(waitForOutput(first, &output, "ROWS 1:/films/a.mkv\n")) << output.toStdString();
+    EXPECT_FALSE(output.contains("b.mkv"));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(SingleInstance, SecondStartWithoutFileAddsNothing) {
+    QString output;
+    QProcess* first = startFirst(&output);
+
+    EXPECT_TRUE(finishesPromptly(start({})));
+    QProcess* third = start({QString::fromUtf8("/影片/有 空格.mkv")});
+    EXPECT_TRUE(finishesPromptly(third));
+    EXPECT_TRUE(waitForOutput(first, &output, QString::fromUtf8("ROWS 1:/影片/有 空格.mkv\n")))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains("ROWS 2"));
+}
+
+TEST_F(SingleInstance, StartAfterKilledFirstInstanceBecomesFirst) {
+    QString output;
+    QProcess* first = startFirst(&output);
+    ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+    ASSERT_TRUE(first->waitForFinished(5000));
+
+    QString newOutput;
+    QProcess* replacement = startFirst(&newOutput);
+    QProcess* later = start({"/films/c.mkv"});
+    EXPECT_TRUE(finishesPromptly(later));
+    EXPECT_TRUE(waitForOutput(replacement, &newOutput, "ROWS 1:/films/c.mkv\n"))
+        << newOutput.toStdString();
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFont>
 
+#include <gst/gst.h>
+
 #include <clocale>
 #include <optional>
 
@@ -36,6 +38,7 @@ int runApplication(int argc, char** argv, const std::function<void(TForm_Main&)>
         return 0;
     }
 
+    gst_init(&argc, &argv);
     TForm_Main window(&channel);
     if (onMainWindow)
         onMainWindow(window);

@@ -1,6 +1,7 @@
 #include "playback/GstMediaGraph.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -187,7 +188,7 @@ bool GstMediaGraph::renderFile(const QString& path) {
     startOffset_ = 0;
     offsetStreams_ = false;
     rate_ = 1.0;
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     g_object_set(playbin_.get(), "uri", uri.constData(), nullptr);
 
     preroll_ = Preroll::Pending;

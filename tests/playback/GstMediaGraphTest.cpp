@@ -1,6 +1,7 @@
 // The graph on real GStreamer, playing generated clips into sinks that keep real time.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -159,6 +160,18 @@ TEST_F(GraphTest, PollerReportsOncePerSecondWhilePlaying) {
     const auto last = polled.last();
     EXPECT_GT(last.at(0).toLongLong(), 900);
     EXPECT_NEAR(last.at(1).toLongLong(), 4000, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GraphPaths, RelativePathIsTakenFromTheWorkingFolder) {
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(reelvista::test::fixturesDir()));
+    GstMediaGraph graph{GraphSinks{timedFakeSink, timedFakeSink}};
+    EXPECT_TRUE(graph.renderFile(QStringLiteral("tone.mp3"))) << graph.errorText().toStdString();
+    QDir::setCurrent(previous);
 }
 
 }  // namespace

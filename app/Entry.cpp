@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFont>
 
+#include <gst/gst.h>
+
 #include <clocale>
 #include <optional>
 
@@ -19,7 +21,8 @@ const QString kInstanceName = QStringLiteral("Reelvista");
 
 int runApplication(int argc, char** argv, const std::function<void(TForm_Main&)>& onMainWindow) {
     // Libraries that take file names as 8-bit text need a UTF-8 locale for names outside ASCII.
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+        std::setlocale(LC_CTYPE, "");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(kInstanceName);
@@ -29,13 +32,16 @@ int runApplication(int argc, char** argv, const std::function<void(TForm_Main&)>
     if (!channel.becomeFirstInstance()) {
         const QStringList arguments = QCoreApplication::arguments();
         std::optional<QString> fileName;
-        if (arguments.size() > 1) fileName = arguments.at(1);
+        if (arguments.size() > 1)
+            fileName = arguments.at(1);
         channel.handOver(fileName);
         return 0;
     }
 
+    gst_init(&argc, &argv);
     TForm_Main window(&channel);
-    if (onMainWindow) onMainWindow(window);
+    if (onMainWindow)
+        onMainWindow(window);
     window.show();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "app/TForm_Main.h"
 #include "library/PlayListModel.h"
 #include "library/PlayListView.h"
+#include "playback/VideoWindow.h"
 
 void TForm_Main::refreshPlayList() {
     const int selected = playList_.selectedRow();
@@ -14,7 +15,8 @@ void TForm_Main::refreshPlayList() {
 }
 
 void TForm_Main::ADDtoList(const QString& text, bool onePath) {
-    if (playList_.ADDtoList(text, onePath)) refreshPlayList();
+    if (playList_.ADDtoList(text, onePath))
+        refreshPlayList();
 }
 
 void TForm_Main::GQList_TB2() {
@@ -34,22 +36,26 @@ void TForm_Main::Menu_ClearClick() {
 
 void TForm_Main::Menu_RemoveClick() {
     playList_.setSelectedRow(epGrid_List->selectedGridRow());
-    if (playList_.removeSelected()) refreshPlayList();
+    if (playList_.removeSelected())
+        refreshPlayList();
 }
 
 void TForm_Main::MenuUPClick() {
     playList_.setSelectedRow(epGrid_List->selectedGridRow());
-    if (playList_.moveSelectedUp()) refreshPlayList();
+    if (playList_.moveSelectedUp())
+        refreshPlayList();
 }
 
 void TForm_Main::MenuDownClick() {
     playList_.setSelectedRow(epGrid_List->selectedGridRow());
-    if (playList_.moveSelectedDown()) refreshPlayList();
+    if (playList_.moveSelectedDown())
+        refreshPlayList();
 }
 
 void TForm_Main::epGrid_ListDblClick() {
     playList_.setSelectedRow(epGrid_List->selectedGridRow());
-    if (const int row = playList_.playableSelectedRow()) StartPlayRow(row);
+    if (const int row = playList_.playableSelectedRow())
+        StartPlayRow(row);
 }
 
 bool TForm_Main::epGrid_ListKey(QKeyEvent* /*event*/) {
@@ -59,7 +65,8 @@ bool TForm_Main::epGrid_ListKey(QKeyEvent* /*event*/) {
 }
 
 void TForm_Main::Menu_listClick() {
-    if (videoFullScreen()) return;
+    if (VideoBox->isFullScreenVideo())
+        return;
     if (epGrid_List->isVisible()) {
         epGrid_List->hide();
         TreeView_list->setFocus();

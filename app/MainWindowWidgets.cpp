@@ -16,6 +16,7 @@
 #include "app/WindowLayout.h"
 #include "library/PlayListModel.h"
 #include "library/PlayListView.h"
+#include "playback/VideoWindow.h"
 #include "resources/Icons.h"
 
 using reelvista::app::StatusPanels;
@@ -118,11 +119,7 @@ void TForm_Main::buildMiddle() {
     PlayPanel = named(new QWidget(MainSplitter1), "PlayPanel");
     auto* playLayout = new QVBoxLayout(PlayPanel);
     playLayout->setContentsMargins(0, 0, 0, 0);
-    VideoBox = named(new QWidget(PlayPanel), "VideoBox");
-    VideoBox->setAutoFillBackground(true);
-    QPalette black = VideoBox->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    VideoBox->setPalette(black);
+    VideoBox = named(new reelvista::playback::VideoWindow(PlayPanel), "VideoBox");
     VideoBox->setContextMenuPolicy(Qt::CustomContextMenu);
     playLayout->addWidget(VideoBox);
 
@@ -165,7 +162,8 @@ void TForm_Main::buildStatusBar() {
 
 void TForm_Main::buildMenus() {
     QMenu* file = named(MainMenu1->addMenu(QStringLiteral("文件(&F)")), "MMFile");
-    addItem(file, "Menu_Openfile", QStringLiteral("打开文件(&O)..."));
+    connect(addItem(file, "Menu_Openfile", QStringLiteral("打开文件(&O)..."), true),
+            &QAction::triggered, this, &TForm_Main::Menu_OpenfileClick);
     addItem(file, "Menu_OpenDVD", QStringLiteral("打开&DVD..."));
     QMenu* disc = addSubmenu(file, "MMenuOpenDisc", QStringLiteral("打开光盘(&C)"));
     for (int drive = 1; drive <= 4; ++drive)
@@ -181,8 +179,10 @@ void TForm_Main::buildMenus() {
     connect(MMExit1, &QAction::triggered, this, &TForm_Main::MMExit1Click);
 
     QMenu* play = named(MainMenu1->addMenu(QStringLiteral("播放(&P)")), "MMPlayMenu");
-    addItem(play, "MMPlay", QStringLiteral("播放/暂停(&P)"));
-    addItem(play, "MMStop", QStringLiteral("停止(&S)"));
+    connect(addItem(play, "MMPlay", QStringLiteral("播放/暂停(&P)"), true), &QAction::triggered,
+            this, &TForm_Main::Btn_PlayClick);
+    connect(addItem(play, "MMStop", QStringLiteral("停止(&S)"), true), &QAction::triggered, this,
+            &TForm_Main::MMStopClick);
     play->addSeparator();
     addSubmenu(play, "MMVKaraoke", QStringLiteral("声音(&A)"))->menuAction()->setEnabled(false);
     play->addSeparator();
@@ -215,8 +215,10 @@ void TForm_Main::buildMenus() {
     Menu_Fullscr_Re->setCheckable(true);
     Menu_Fullscr_Re->setChecked(true);
     PopupMenu_DVD->addSeparator();
-    addItem(PopupMenu_DVD, "Menu_DVDPlay", QStringLiteral("播放"));
-    addItem(PopupMenu_DVD, "Menu_DVD_Pause", QStringLiteral("暂停"));
+    connect(addItem(PopupMenu_DVD, "Menu_DVDPlay", QStringLiteral("播放"), true),
+            &QAction::triggered, this, &TForm_Main::Btn_PlayClick);
+    connect(addItem(PopupMenu_DVD, "Menu_DVD_Pause", QStringLiteral("暂停"), true),
+            &QAction::triggered, this, &TForm_Main::Menu_DVD_PauseClick);
     connect(VideoBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu_DVD->popup(VideoBox->mapToGlobal(at)); });
 
@@ -231,19 +233,17 @@ void TForm_Main::buildPlayListMenu() {
     connect(addItem(PopupMenu_eplist, "Menu_Clear", QStringLiteral("全部清除"), true),
             &QAction::triggered, this, &TForm_Main::Menu_ClearClick);
     PopupMenu_eplist->addSeparator();
-    connect(addItem(PopupMenu_eplist, "MenuUP", QStringLiteral("向上"), true),
-            &QAction::triggered, this, &TForm_Main::MenuUPClick);
+    connect(addItem(PopupMenu_eplist, "MenuUP", QStringLiteral("向上"), true), &QAction::triggered,
+            this, &TForm_Main::MenuUPClick);
     connect(addItem(PopupMenu_eplist, "MenuDown", QStringLiteral("下移"), true),
             &QAction::triggered, this, &TForm_Main::MenuDownClick);
     PopupMenu_eplist->addSeparator();
     connect(addItem(PopupMenu_eplist, "Menu_Playnowlist", QStringLiteral("立即播放"), true),
             &QAction::triggered, this, &TForm_Main::epGrid_ListDblClick);
 
-    connect(epGrid_List, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) {
-                PopupMenu_eplist->popup(epGrid_List->viewport()->mapToGlobal(at));
-            });
-    connect(epGrid_List, &QAbstractItemView::doubleClicked, this,
-            &TForm_Main::epGrid_ListDblClick);
+    connect(epGrid_List, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu_eplist->popup(epGrid_List->viewport()->mapToGlobal(at));
+    });
+    connect(epGrid_List, &QAbstractItemView::doubleClicked, this, &TForm_Main::epGrid_ListDblClick);
     epGrid_List->keyFilter = [this](QKeyEvent* event) { return epGrid_ListKey(event); };
 }

@@ -11,7 +11,7 @@ namespace reelvista::app {
 // 2 the library progress bar, 3 the playing time.
 class StatusPanels : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kPanels = 4;
 
     explicit StatusPanels(QWidget* parent = nullptr);
@@ -24,7 +24,7 @@ public:
     // The frame of panel 2, which holds the library progress bar.
     QWidget* progressPanel() const { return labels_.at(2); }
 
-private:
+  private:
     std::array<QLabel*, kPanels> labels_{};
     std::array<int, kPanels> widths_{};
 };

@@ -7,12 +7,15 @@
 #include <QSplitter>
 #include <QTreeView>
 
+#include "app/Player.h"
 #include "app/StatusPanels.h"
 #include "app/WindowLayout.h"
 #include "library/PlayListModel.h"
 #include "library/PlayListView.h"
 #include "platform/InstanceChannel.h"
 #include "platform/ProgramFolder.h"
+#include "playback/GstMediaGraph.h"
+#include "playback/VideoWindow.h"
 #include "resources/Icons.h"
 
 using reelvista::app::WindowLayout;
@@ -40,6 +43,7 @@ TForm_Main::TForm_Main(reelvista::platform::InstanceChannel* channel, QWidget* p
     buildMiddle();
     buildStatusBar();
     buildMenus();
+    connectPlayer();
 
     TPlaySong.setObjectName(QStringLiteral("TPlaySong"));
     TPlaySong.setInterval(kCommandLineDelayMs);
@@ -94,7 +98,7 @@ void TForm_Main::showEvent(QShowEvent* event) {
 
 void TForm_Main::FormShow() {
     DBFileName = QStringLiteral("MovieDataBaseEN.db");
-    Stopped = true;
+    player_->Stopped = true;
     libraryBusy = false;
     Timerupdatelist.start();
     playList_.setHeaders(QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("路径"));
@@ -104,7 +108,8 @@ void TForm_Main::FormShow() {
     epGrid_List->setColumnWidth(2, 400);
     LoadRemoteKeys();
     writeRendererValues();
-    if (QFile::exists(ProgramFolder + kIntroClip)) playCompanionClip(ProgramFolder + kIntroClip);
+    if (QFile::exists(ProgramFolder + kIntroClip))
+        player_->playCompanionClip(ProgramFolder + kIntroClip, false);
 }
 
 void TForm_Main::TimerupdatelistTimer() {
@@ -115,11 +120,14 @@ void TForm_Main::TimerupdatelistTimer() {
 void TForm_Main::TPlaySongTimer() {
     TPlaySong.stop();
     if (commandLine_.size() <= 1) {
-        if (QFile::exists(ProgramFolder + kStartClip)) playCompanionClip(ProgramFolder + kStartClip);
+        if (QFile::exists(ProgramFolder + kStartClip))
+            player_->playCompanionClip(ProgramFolder + kStartClip, true);
         return;
     }
-    for (qsizetype i = 1; i < commandLine_.size(); ++i) ADDtoList(commandLine_.at(i), true);
-    if (!graphActive()) Btn_PlayClick();
+    for (qsizetype i = 1; i < commandLine_.size(); ++i)
+        ADDtoList(commandLine_.at(i), true);
+    if (!MsPlayer1->active())
+        Btn_PlayClick();
 }
 
 void TForm_Main::handleCopyData(const reelvista::platform::CopyDataRecord& record) {
@@ -136,7 +144,9 @@ void TForm_Main::handleRestore() {
     }
 }
 
-bool TForm_Main::FormCloseQuery() { return !libraryBusy; }
+bool TForm_Main::FormCloseQuery() {
+    return !libraryBusy;
+}
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
     if (!FormCloseQuery()) {
@@ -151,10 +161,12 @@ void TForm_Main::FormClose() {
     closeLibraryConnection();
     MoviePaths.clear();
     MovieTitles.clear();
-    releaseGraph();
+    player_->shutDown();
 }
 
-void TForm_Main::MMExit1Click() { close(); }
+void TForm_Main::MMExit1Click() {
+    close();
+}
 
 void TForm_Main::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
@@ -162,7 +174,8 @@ void TForm_Main::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm_Main::FormResize() {
-    if (!InforPanel) return;
+    if (!InforPanel)
+        return;
     const int w = width();
     InforPanel->resize(WindowLayout::inforPanelWidth(w), InforPanel->height());
     statusPanels->setWidth(
@@ -176,10 +189,4 @@ void TForm_Main::setUpDecoders() {}
 void TForm_Main::writeRendererValues() {}
 void TForm_Main::LoadRemoteKeys() {}
 void TForm_Main::UpdateMovielist() {}
-void TForm_Main::Btn_PlayClick() {}
-void TForm_Main::StartPlayRow(int /*row*/) {}
-void TForm_Main::playCompanionClip(const QString& /*path*/) {}
-void TForm_Main::releaseGraph() {}
 void TForm_Main::closeLibraryConnection() {}
-bool TForm_Main::graphActive() const { return false; }
-bool TForm_Main::videoFullScreen() const { return false; }

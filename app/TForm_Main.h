@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/PlayerView.h"
 #include "library/PlayList.h"
 
 class QAction;
@@ -18,22 +19,27 @@ class QToolButton;
 class QTreeView;
 
 namespace reelvista::app {
+class Player;
 class StatusPanels;
-}
+}  // namespace reelvista::app
+namespace reelvista::playback {
+class GstMediaGraph;
+class VideoWindow;
+}  // namespace reelvista::playback
 namespace reelvista::library {
 class PlayListModel;
 class PlayListView;
-}
+}  // namespace reelvista::library
 namespace reelvista::platform {
 class InstanceChannel;
 struct CopyDataRecord;
-}
+}  // namespace reelvista::platform
 
 // The main window: menus, buttons, title and position, video, library tree, play list and
 // status bar. Handlers forward to the plain classes that hold the logic.
-class TForm_Main : public QMainWindow {
+class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     Q_OBJECT
-public:
+  public:
     // channel: the single-instance channel whose messages this window handles (may be null).
     explicit TForm_Main(reelvista::platform::InstanceChannel* channel = nullptr,
                         QWidget* parent = nullptr);
@@ -45,10 +51,9 @@ public:
     QStringList MoviePaths;
     QStringList MovieTitles;
     bool libraryBusy = false;
-    bool Stopped = true;
-    int PlayRow = 1;
 
     reelvista::library::PlayList& playList() { return playList_; }
+    reelvista::app::Player& player() { return *player_; }
 
     // ---- published operations
     void ADDtoList(const QString& text, bool onePath);
@@ -71,7 +76,8 @@ public:
     QSlider* TrackBar_Main = nullptr;
     QWidget* BasicPanel1 = nullptr;
     QWidget* PlayPanel = nullptr;
-    QWidget* VideoBox = nullptr;
+    reelvista::playback::VideoWindow* VideoBox = nullptr;
+    reelvista::playback::GstMediaGraph* MsPlayer1 = nullptr;
     QSplitter* MainSplitter1 = nullptr;
     QWidget* ListPanel = nullptr;
     QTreeView* TreeView_list = nullptr;
@@ -88,7 +94,7 @@ public:
     QTimer TPlaySong;
     QTimer Timerupdatelist;
 
-public slots:
+  public slots:
     void FormResize();
     void MMExit1Click();
     void Menu_listClick();
@@ -100,15 +106,22 @@ public slots:
     void TPlaySongTimer();
     void TimerupdatelistTimer();
     void Btn_PlayClick();
+    void MMStopClick();
+    void Menu_DVD_PauseClick();
+    void Btn_FastplayClick();
+    void Btn_LowplayClick();
+    void Menu_OpenfileClick();
+    void TrackBar_VolumeChange(int position);
     void handleCopyData(const reelvista::platform::CopyDataRecord& record);
     void handleRestore();
 
-protected:
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void CreateParams();
     void FormCreate();
     void FormShow();
@@ -120,21 +133,31 @@ private:
     void buildStatusBar();
     void buildMenus();
     void buildPlayListMenu();
+    void connectPlayer();
     void refreshPlayList();
     bool epGrid_ListKey(QKeyEvent* event);
 
-    // Work that belongs to parts of the player not built yet; each is one place to call.
+    // What the player shows.
+    void setStatusText(int panel, const QString& text) override;
+    void selectPlayListRow(int row) override;
+    void showTitle(const QString& title, bool centred) override;
+    void setChannelHint(const QString& letter) override;
+    void showMissingFile(const QString& path) override;
+    void beep() override;
+    int volumePosition() const override;
+    void setPositionBar(int value) override;
+    bool videoFullScreen() const override;
+    void leaveFullScreen() override;
+
+    // Work that belongs to parts of the program not built yet; each is one place to call.
     void setUpDecoders();
     void writeRendererValues();
     void LoadRemoteKeys();
-    void playCompanionClip(const QString& path);
-    void releaseGraph();
     void closeLibraryConnection();
-    bool graphActive() const;
-    bool videoFullScreen() const;
 
     reelvista::library::PlayList playList_;
     reelvista::library::PlayListModel* playListModel_ = nullptr;
+    reelvista::app::Player* player_ = nullptr;
     QStringList commandLine_;
     bool shown_ = false;
     bool centred_ = false;

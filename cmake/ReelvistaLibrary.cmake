@@ -31,6 +31,5 @@ function(reelvista_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} reelvista_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;REELVISTA_FIXTURES=${CMAKE_BINARY_DIR}/fixtures"
-               TIMEOUT 120)
+    PROPERTIES TIMEOUT 120)
 endfunction()

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "app/Player.h"
 #include "app/StatusPanels.h"
 #include "app/TForm_Main.h"
 #include "library/PlayListView.h"
@@ -23,7 +24,7 @@ using reelvista::test::waitUntil;
 namespace {
 
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window_.setCommandLine({QStringLiteral("reelvista")});
         window_.show();
@@ -79,9 +80,9 @@ TEST_F(MainWindow, StatusPanelsStartWithTheirTexts) {
 
 TEST_F(MainWindow, ShownStateIsReset) {
     EXPECT_EQ(window_.DBFileName, QStringLiteral("MovieDataBaseEN.db"));
-    EXPECT_TRUE(window_.Stopped);
+    EXPECT_TRUE(window_.player().Stopped);
     EXPECT_FALSE(window_.libraryBusy);
-    EXPECT_EQ(window_.PlayRow, 1);
+    EXPECT_EQ(window_.player().PlayRow, 1);
     EXPECT_TRUE(window_.ProgramFolder.endsWith(u'/'));
     EXPECT_EQ(window_.epGrid_List->columnWidth(0), 30);
     EXPECT_EQ(window_.epGrid_List->columnWidth(1), 120);
@@ -90,7 +91,8 @@ TEST_F(MainWindow, ShownStateIsReset) {
 
 TEST_F(MainWindow, MenusCarryTheirCaptions) {
     QStringList titles;
-    for (QAction* menu : window_.MainMenu1->actions()) titles << menu->text();
+    for (QAction* menu : window_.MainMenu1->actions())
+        titles << menu->text();
     EXPECT_EQ(titles, (QStringList{"文件(&F)", "播放(&P)", "帮助(&H)"}));
     EXPECT_EQ(action("MMExit1")->text(), QStringLiteral("退出(&Q)"));
     EXPECT_EQ(action("Menu_list")->text(), QStringLiteral("播放列表(&L)"));
@@ -98,12 +100,13 @@ TEST_F(MainWindow, MenusCarryTheirCaptions) {
     EXPECT_TRUE(action("Menu_Fullscr_Re")->isChecked());
     EXPECT_FALSE(action("Menu_Fullscr")->isChecked());
     // Items of features that are not there yet stay disabled.
-    for (const char* name : {"Menu_Openfile", "MMPlay", "MMStop", "MMDesktop", "MMenu_About"})
+    for (const char* name : {"Menu_OpenDVD", "MMDesktop", "MMenu_About"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
 
     QStringList popup;
     for (QAction* item : window_.PopupMenu_eplist->actions())
-        if (!item->isSeparator()) popup << item->text();
+        if (!item->isSeparator())
+            popup << item->text();
     EXPECT_EQ(popup, (QStringList{"移除", "全部清除", "向上", "下移", "立即播放"}));
 }
 
@@ -150,8 +153,7 @@ TEST_F(MainWindow, TallWindowGivesThePlayListFortyPercent) {
     ASSERT_TRUE(waitUntil([&] { return window_.height() == 900; }));
     QApplication::processEvents();
     window_.FormResize();
-    EXPECT_EQ(window_.epGrid_List->height(),
-              qRound(window_.ListPanel->height() * 0.4));
+    EXPECT_EQ(window_.epGrid_List->height(), qRound(window_.ListPanel->height() * 0.4));
     EXPECT_EQ(window_.InforPanel->width(), 320);
 }
 

@@ -14,7 +14,7 @@ using reelvista::test::waitUntil;
 namespace {
 
 class SingleInstance : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(runtime_.isValid());
         environment_ = QProcessEnvironment::systemEnvironment();

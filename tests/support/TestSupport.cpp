@@ -7,7 +7,10 @@
 
 namespace reelvista::test {
 
-QString fixturesDir() { return qEnvironmentVariable("REELVISTA_FIXTURES"); }
+QString fixturesDir() {
+    const QString configured = qEnvironmentVariable("REELVISTA_FIXTURES");
+    return configured.isEmpty() ? QStringLiteral(REELVISTA_FIXTURES_DIR) : configured;
+}
 
 QString fixture(const QString& name) {
     const QString dir = fixturesDir();
@@ -18,7 +21,8 @@ bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds
     QElapsedTimer clock;
     clock.start();
     while (!predicate()) {
-        if (clock.elapsed() >= timeout.count()) return predicate();
+        if (clock.elapsed() >= timeout.count())
+            return predicate();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }

@@ -7,10 +7,10 @@
 
 namespace reelvista::test {
 
-// Folder of the generated media fixtures (set by CTest), or empty when unknown.
+// Folder of the generated media fixtures (the build makes them; REELVISTA_FIXTURES overrides).
 QString fixturesDir();
 
-// Path of one generated fixture file; empty when the fixtures folder is unknown.
+// Path of one generated fixture file.
 QString fixture(const QString& name);
 
 // Processes events until the predicate holds or the time runs out; returns the predicate's

@@ -1,0 +1,127 @@
+// The user's commands on the playing item: play and pause, stop, speeds, volume, seeking
+// and the time display.
+#include <QCoreApplication>
+
+#include "app/Player.h"
+#include "app/PlayerView.h"
+#include "library/PlayList.h"
+#include "playback/MediaGraph.h"
+#include "playback/TimeText.h"
+
+namespace reelvista::app {
+
+using playback::GraphState;
+
+namespace {
+
+constexpr double kFastRate = 2.0;
+constexpr double kSlowRate = 0.5;
+constexpr int kMaxVolume = 65535;
+constexpr double kEarlyEndSeconds = 2.5;
+
+}  // namespace
+
+void Player::Btn_PlayClick() {
+    const bool active = graph_.active();
+    if (DvdMode && active) {
+        if (graph_.state() == GraphState::Playing) {
+            graph_.pause();
+            Timer_error.stop();
+            view_.setStatusText(0, QStringLiteral("暂停"));
+        } else {
+            PlayDVD(QString());
+            Timer_error.start();
+            view_.setStatusText(0, QStringLiteral("正在播放"));
+        }
+        return;
+    }
+    if (active && (graph_.rate() == kFastRate || graph_.rate() == kSlowRate)) {
+        graph_.setRate(1.0);
+        return;
+    }
+    if (active) {
+        if (graph_.state() == GraphState::Playing) {
+            graph_.pause();
+            Timer_error.stop();
+            screenSaver_.release();
+            view_.setStatusText(0, QStringLiteral("暂停"));
+        } else {
+            graph_.play();
+            Timer_error.start();
+            view_.setStatusText(0, QStringLiteral("正在播放"));
+        }
+        if (!Stopped)
+            return;
+    }
+    if (list_.nextListRow() > 1 && Stopped)
+        StartPlayRow(1, StartPrelude::None);
+}
+
+void Player::MMStopClick() {
+    if (!graph_.active() || graph_.state() == GraphState::Stopped)
+        return;
+    Timer_error.stop();
+    graph_.stop();
+    screenSaver_.release();
+    view_.setStatusText(0, QStringLiteral("已停止"));
+}
+
+void Player::Menu_DVD_PauseClick() {
+    if (graph_.state() != GraphState::Playing)
+        return;
+    Timer_error.stop();
+    graph_.pause();
+    screenSaver_.release();
+    view_.setStatusText(0, QStringLiteral("暂停"));
+}
+
+void Player::speed(double rate) {
+    if (!graph_.active())
+        return;
+    if (DvdMode) {
+        if (rate > 1.0)
+            dvdFastForward();
+        else
+            dvdRewind();
+        return;
+    }
+    graph_.pause();
+    graph_.setRate(rate);
+    graph_.play();
+}
+
+void Player::Btn_FastplayClick() {
+    speed(kFastRate);
+}
+void Player::Btn_LowplayClick() {
+    speed(kSlowRate);
+}
+
+void Player::SetWaveVolume(int volume) {
+    graph_.setVolume(double(qBound(0, volume, kMaxVolume)) / kMaxVolume);
+}
+
+void Player::TrackBar_MainMouseDown() {
+    SeekDragging = true;
+}
+
+void Player::TrackBar_MainMouseUp(int position, int maximum) {
+    if (DvdMode) {
+        seekDvdTitle(position);
+    } else if (!CdgMode && !LrcMode && !KarMode && maximum > 0) {
+        if (const auto end = graph_.stopPosition())
+            graph_.seek(static_cast<qint64>(double(position) / maximum * double(*end)));
+        QCoreApplication::processEvents();
+    }
+    SeekDragging = false;
+}
+
+void Player::DTrack1Timer(qint64 positionMs, qint64 durationMs) {
+    view_.setStatusText(3, playback::positionText(positionMs, durationMs));
+    if (!SeekDragging && durationMs > 0)
+        view_.setPositionBar(playback::positionBarValue(positionMs, durationMs));
+    if ((CdgMode || LrcMode) && durationMs / 1000 - positionMs / 1000 < kEarlyEndSeconds)
+        Playend();
+}
+
+}  // namespace reelvista::app

@@ -1,0 +1,350 @@
+#include "playback/GstMediaGraph.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include <gst/video/videooverlay.h>
+
+namespace reelvista::playback {
+
+namespace {
+
+constexpr int kPollIntervalMs = 1000;
+
+gst::ElementPtr makeElement(const char* factory) {
+    return gst::adoptSunk(gst_element_factory_make(factory, nullptr));
+}
+
+gst::ElementPtr defaultVideoSink() {
+    // Only a window system can show video; elsewhere frames are dropped.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (auto sink = makeElement("ximagesink")) {
+            g_object_set(sink.get(), "force-aspect-ratio", TRUE, nullptr);
+            return sink;
+        }
+    }
+    return makeElement("fakesink");
+}
+
+gst::ElementPtr defaultAudioSink() {
+    return makeElement("autoaudiosink");
+}
+
+// Demuxers whose timestamps start where the recording started rather than at 0.
+bool startsWithOffset(GstElement* element) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory)
+        return false;
+    const gchar* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+    return g_str_equal(name, "mpegpsdemux") || g_str_equal(name, "tsdemux");
+}
+
+}  // namespace
+
+GstMediaGraph::GstMediaGraph(GraphSinks sinks, QObject* parent)
+    : MediaGraph(parent), sinks_(std::move(sinks)) {
+    DTrack1_.setObjectName(QStringLiteral("DTrack1"));
+    DTrack1_.setInterval(kPollIntervalMs);
+    connect(&DTrack1_, &QTimer::timeout, this, &GstMediaGraph::poll);
+}
+
+GstMediaGraph::~GstMediaGraph() {
+    setActive(false);
+}
+
+void GstMediaGraph::setActive(bool active) {
+    if (active == this->active())
+        return;
+    ++generation_;
+    DTrack1_.stop();
+    if (!active) {
+        gst_element_set_state(playbin_.get(), GST_STATE_NULL);
+        gst::BusPtr bus(gst_element_get_bus(playbin_.get()));
+        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        playbin_.reset();
+        requested_ = GraphState::NotInitialised;
+        finishPreroll(Preroll::Failed);
+        return;
+    }
+    playbin_ = makeElement("playbin");
+    if (!playbin_) {
+        errorText_ = QStringLiteral("GStreamer playbin is not installed");
+        return;
+    }
+    gst::ElementPtr video = sinks_.video ? sinks_.video() : defaultVideoSink();
+    if (video && GST_IS_VIDEO_OVERLAY(video.get()) && windowHandle_.load())
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(video.get()), windowHandle_.load());
+    gst::ElementPtr audio = sinks_.audio ? sinks_.audio() : defaultAudioSink();
+    if (audio && audioPath)
+        audio = audioPath(std::move(audio));
+    if (video)
+        g_object_set(playbin_.get(), "video-sink", video.get(), nullptr);
+    if (audio)
+        g_object_set(playbin_.get(), "audio-sink", audio.get(), nullptr);
+    g_object_set(playbin_.get(), "volume", volume_, nullptr);
+    g_signal_connect(playbin_.get(), "deep-element-added", G_CALLBACK(onElementAdded), this);
+    gst::BusPtr bus(gst_element_get_bus(playbin_.get()));
+    gst_bus_set_sync_handler(bus.get(), &GstMediaGraph::onBusMessage, this, nullptr);
+    requested_ = GraphState::Stopped;
+}
+
+GstBusSyncReply GstMediaGraph::onBusMessage(GstBus*, GstMessage* message, gpointer self) {
+    auto* graph = static_cast<GstMediaGraph*>(self);
+    if (gst_is_video_overlay_prepare_window_handle_message(message)) {
+        if (const quintptr handle = graph->windowHandle_.load())
+            gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)),
+                                                handle);
+        return GST_BUS_DROP;
+    }
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR:
+        case GST_MESSAGE_EOS:
+        case GST_MESSAGE_ASYNC_DONE:
+            break;
+        default:
+            return GST_BUS_DROP;
+    }
+    // The generation is read here, on the streaming thread, only to be compared on the
+    // interface thread; messages of a graph released meanwhile are dropped there.
+    const quint64 generation = graph->generation_.load();
+    QMetaObject::invokeMethod(
+        graph,
+        [graph, shared = gst::SharedMessage(message), generation] {
+            graph->handleMessage(shared, generation);
+        },
+        Qt::QueuedConnection);
+    return GST_BUS_DROP;
+}
+
+void GstMediaGraph::onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
+    if (startsWithOffset(element))
+        static_cast<GstMediaGraph*>(self)->offsetStreams_ = true;
+}
+
+void GstMediaGraph::handleMessage(const gst::SharedMessage& shared, quint64 generation) {
+    if (generation != generation_ || !playbin_)
+        return;
+    GstMessage* message = shared.get();
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR: {
+            GError* raw = nullptr;
+            gst_message_parse_error(message, &raw, nullptr);
+            gst::ErrorPtr error(raw);
+            if (preroll_ == Preroll::Pending) {
+                errorText_ = QString::fromUtf8(error ? error->message : "");
+                finishPreroll(Preroll::Failed);
+            }
+            // A failed render is reported by renderFile itself.
+            if (preroll_ == Preroll::Failed)
+                return;
+            // One item reports one error, however many elements fail after the first.
+            if (errorReported_)
+                return;
+            errorReported_ = true;
+            errorText_ = QString::fromUtf8(error ? error->message : "");
+            DTrack1_.stop();
+            requested_ = GraphState::Stopped;
+            emit streamErrorStopped();
+            return;
+        }
+        case GST_MESSAGE_EOS:
+            DTrack1_.stop();
+            emit graphComplete();
+            return;
+        case GST_MESSAGE_ASYNC_DONE:
+            if (GST_MESSAGE_SRC(message) == GST_OBJECT(playbin_.get()) &&
+                preroll_ == Preroll::Pending)
+                finishPreroll(Preroll::Done);
+            return;
+        default:
+            return;
+    }
+}
+
+void GstMediaGraph::finishPreroll(Preroll result) {
+    if (preroll_ != Preroll::Pending)
+        return;
+    preroll_ = result;
+    if (result == Preroll::Done && offsetStreams_) {
+        gint64 first = 0;
+        if (gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &first) && first > 0)
+            startOffset_ = first;
+    }
+    if (prerollLoop_)
+        prerollLoop_->quit();
+}
+
+bool GstMediaGraph::renderFile(const QString& path) {
+    if (!active())
+        setActive(true);
+    if (!playbin_)
+        return false;
+    gst_element_set_state(playbin_.get(), GST_STATE_NULL);
+    ++generation_;  // messages of the previous item are stale now
+    errorText_.clear();
+    errorReported_ = false;
+    startOffset_ = 0;
+    offsetStreams_ = false;
+    rate_ = 1.0;
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    g_object_set(playbin_.get(), "uri", uri.constData(), nullptr);
+
+    preroll_ = Preroll::Pending;
+    const GstStateChangeReturn result = gst_element_set_state(playbin_.get(), GST_STATE_PAUSED);
+    if (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL) {
+        finishPreroll(Preroll::Done);
+    } else {
+        // Waits for the first frame or the first error while the window stays responsive.
+        QEventLoop loop;
+        prerollLoop_ = &loop;
+        QTimer::singleShot(prerollTimeoutMs_, &loop, &QEventLoop::quit);
+        if (preroll_ == Preroll::Pending)
+            loop.exec();
+        prerollLoop_ = nullptr;
+    }
+    if (preroll_ == Preroll::Failed || result == GST_STATE_CHANGE_FAILURE) {
+        if (errorText_.isEmpty())
+            errorText_ = QStringLiteral("cannot play %1").arg(path);
+        preroll_ = Preroll::Idle;
+        if (playbin_)
+            gst_element_set_state(playbin_.get(), GST_STATE_NULL);
+        ++generation_;  // the other elements' errors about the same file are not news
+        requested_ = GraphState::Stopped;
+        return false;
+    }
+    // A preroll that took longer than the timeout goes on in the background; its errors
+    // then arrive as stream errors.
+    preroll_ = Preroll::Idle;
+    requested_ = GraphState::Paused;
+    return true;
+}
+
+bool GstMediaGraph::requestState(GstState state, GraphState requested) {
+    if (!playbin_)
+        return false;
+    if (gst_element_set_state(playbin_.get(), state) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    requested_ = requested;
+    if (requested == GraphState::Playing)
+        DTrack1_.start();
+    else
+        DTrack1_.stop();
+    return true;
+}
+
+bool GstMediaGraph::play() {
+    return requestState(GST_STATE_PLAYING, GraphState::Playing);
+}
+bool GstMediaGraph::pause() {
+    return requestState(GST_STATE_PAUSED, GraphState::Paused);
+}
+
+bool GstMediaGraph::stop() {
+    // Stopped keeps the item and starts it again from its beginning.
+    if (!requestState(GST_STATE_READY, GraphState::Stopped))
+        return false;
+    rate_ = 1.0;
+    return true;
+}
+
+GraphState GstMediaGraph::state() const {
+    return active() ? requested_ : GraphState::NotInitialised;
+}
+
+std::optional<qint64> GstMediaGraph::queryPosition() const {
+    gint64 position = 0;
+    if (!playbin_ || !gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &position))
+        return std::nullopt;
+    return position;
+}
+
+void GstMediaGraph::setRate(double rate) {
+    if (rate == rate_)
+        return;
+    rate_ = rate;
+    if (!playbin_ || requested_ == GraphState::Stopped)
+        return;
+    const auto position = queryPosition();
+    if (!position)
+        return;
+    // A flushing seek from where the item is: the rate then holds exactly.
+    gst_element_seek(playbin_.get(), rate, GST_FORMAT_TIME,
+                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                     *position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+}
+
+void GstMediaGraph::clearGraph() {
+    DTrack1_.stop();
+    if (!playbin_)
+        return;
+    gst_element_set_state(playbin_.get(), GST_STATE_NULL);
+    ++generation_;
+    requested_ = GraphState::Stopped;
+}
+
+std::optional<qint64> GstMediaGraph::stopPosition() const {
+    gint64 duration = 0;
+    if (!playbin_ || !gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &duration) ||
+        duration <= 0)
+        return std::nullopt;
+    return duration / 100;
+}
+
+bool GstMediaGraph::seek(qint64 position) {
+    if (!playbin_)
+        return false;
+    return gst_element_seek(playbin_.get(), rate_, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            GST_SEEK_TYPE_SET, position * 100 + startOffset_, GST_SEEK_TYPE_NONE,
+                            GST_CLOCK_TIME_NONE);
+}
+
+void GstMediaGraph::setVolume(double volume) {
+    volume_ = qBound(0.0, volume, 1.0);
+    if (playbin_)
+        g_object_set(playbin_.get(), "volume", volume_, nullptr);
+}
+
+void GstMediaGraph::setVideoWindow(quintptr handle) {
+    windowHandle_ = handle;
+    gst::ElementPtr sink = videoSink();
+    if (sink && GST_IS_VIDEO_OVERLAY(sink.get()))
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), handle);
+}
+
+void GstMediaGraph::expose() {
+    gst::ElementPtr sink = videoSink();
+    if (sink && GST_IS_VIDEO_OVERLAY(sink.get()))
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(sink.get()));
+}
+
+gst::ElementPtr GstMediaGraph::videoSink() const {
+    if (!playbin_)
+        return {};
+    GstElement* sink = nullptr;
+    g_object_get(playbin_.get(), "video-sink", &sink, nullptr);
+    return gst::ElementPtr(sink);
+}
+
+qint64 GstMediaGraph::durationMs() const {
+    gint64 duration = 0;
+    if (!playbin_ || !gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &duration))
+        return 0;
+    return qMax<gint64>(0, duration) / GST_MSECOND;
+}
+
+qint64 GstMediaGraph::positionMs() const {
+    const qint64 position = qMax<qint64>(0, queryPosition().value_or(0) - startOffset_);
+    const qint64 duration = durationMs();
+    const qint64 ms = position / GST_MSECOND;
+    return duration > 0 ? qMin(ms, duration) : ms;
+}
+
+void GstMediaGraph::poll() {
+    if (playbin_)
+        emit positionPolled(positionMs(), durationMs());
+}
+
+}  // namespace reelvista::playback

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace reelvista::playback {
+
+enum class GraphMode { Normal, Dvd };
+enum class GraphState { NotInitialised, Stopped, Paused, Playing };
+
+// The media graph the player drives: one item at a time, rendered from a file, with the
+// events of its end and of stream errors delivered on the interface thread.
+class MediaGraph : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+
+    virtual void setMode(GraphMode mode) = 0;
+    virtual GraphMode mode() const = 0;
+
+    // Active: a new empty graph exists. Inactive: the graph and its elements are released.
+    virtual void setActive(bool active) = 0;
+    virtual bool active() const = 0;
+
+    // Builds the graph for a file; false with errorText() when it cannot be played.
+    virtual bool renderFile(const QString& path) = 0;
+    virtual bool play() = 0;
+    virtual bool pause() = 0;
+    virtual bool stop() = 0;
+    virtual GraphState state() const = 0;
+
+    virtual void setRate(double rate) = 0;
+    virtual double rate() const = 0;
+
+    // Stops the graph and removes what the last render built.
+    virtual void clearGraph() = 0;
+
+    // The end of the media and an absolute seek, in 100-nanosecond units.
+    virtual std::optional<qint64> stopPosition() const = 0;
+    virtual bool seek(qint64 position) = 0;
+
+    // Linear output volume, 0 … 1.
+    virtual void setVolume(double volume) = 0;
+
+    virtual QString errorText() const = 0;
+
+  signals:
+    void graphComplete();
+    void streamErrorStopped();
+    // Once a second while the graph runs: position and duration in milliseconds.
+    void positionPolled(qint64 positionMs, qint64 durationMs);
+};
+
+}  // namespace reelvista::playback

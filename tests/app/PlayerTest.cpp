@@ -1,0 +1,300 @@
+// The player's switching and controls on a fake graph, with real timers.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "app/Player.h"
+#include "library/PlayList.h"
+#include "tests/app/FakeMediaGraph.h"
+#include "tests/app/FakePlayerView.h"
+#include "tests/support/TestSupport.h"
+
+using reelvista::app::Player;
+using reelvista::library::PlayList;
+using reelvista::playback::GraphState;
+using reelvista::test::FakeMediaGraph;
+using reelvista::test::FakePlayerView;
+using reelvista::test::processEventsFor;
+using reelvista::test::waitUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        player_.waits = {0, 0};
+    }
+
+    QString makeFile(const QString& name) {
+        const QString path = folder_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        return path;
+    }
+
+    void addRows(const QStringList& names) {
+        for (const QString& name : names)
+            list_.ADDtoList(makeFile(name), true);
+    }
+
+    // Waits until the player has started the given number of items (or given up on them).
+    bool waitForItems(int count) {
+        return waitUntil(
+            [&] { return graph_.rendered.size() + view_.missingFiles.size() >= count; });
+    }
+
+    QTemporaryDir folder_;
+    FakeMediaGraph graph_;
+    PlayList list_;
+    FakePlayerView view_;
+    Player player_{graph_, list_, view_};
+};
+
+TEST_F(PlayerTest, ThreeRowsPlayInOrderThenStop) {
+    addRows({"one.mkv", "two.mkv", "three.mkv"});
+    player_.Btn_PlayClick();
+    for (int item = 1; item <= 3; ++item) {
+        ASSERT_TRUE(waitForItems(item));
+        ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "正在播放"; }));
+        EXPECT_EQ(graph_.state(), GraphState::Playing);
+        EXPECT_EQ(player_.PlayRow, item + 1);
+        EXPECT_EQ(view_.status[1], list_.hidden().cell(PlayList::PathColumn, item));
+        EXPECT_EQ(view_.title, list_.hidden().cell(PlayList::TitleColumn, item));
+        graph_.complete();
+        EXPECT_EQ(view_.status[0], item < 4 ? QStringLiteral("准备") : QString());
+    }
+    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }));
+    EXPECT_TRUE(player_.Stopped);
+    EXPECT_EQ(player_.PlayRow, 4);
+    EXPECT_EQ(graph_.rendered.size(), 3);
+    EXPECT_FALSE(player_.Timer_error.isActive());
+}
+
+TEST_F(PlayerTest, StartingAtRowTwoPlaysOnlyTheRest) {
+    addRows({"one.mkv", "two.mkv", "three.mkv"});
+    player_.StartPlayRow(2, Player::StartPrelude::Wait);
+    ASSERT_TRUE(waitForItems(1));
+    graph_.complete();
+    ASSERT_TRUE(waitForItems(2));
+    graph_.complete();
+    ASSERT_TRUE(waitUntil([&] { return player_.Stopped; }));
+    EXPECT_EQ(graph_.rendered,
+              (QStringList{folder_.filePath("two.mkv"), folder_.filePath("three.mkv")}));
+}
+
+TEST_F(PlayerTest, MissingFileIsReportedOnceThenTheNextRowPlays) {
+    list_.ADDtoList(makeFile("one.mkv"), true);
+    list_.ADDtoList(folder_.filePath("gone.mkv"), true);
+    list_.ADDtoList(makeFile("three.mkv"), true);
+    player_.StartPlayRow(2, Player::StartPrelude::None);
+    ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 1; }));
+    EXPECT_EQ(view_.missingFiles, QStringList{folder_.filePath("gone.mkv")});
+    EXPECT_TRUE(view_.statusHistory.contains("invalid  file"));
+    EXPECT_TRUE(view_.statusHistory.contains("残废文件"));
+    EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("three.mkv")});
+}
+
+TEST_F(PlayerTest, BrokenFileBeepsAndMovesOn) {
+    addRows({"bad.mkv", "good.mkv"});
+    graph_.brokenFiles << folder_.filePath("bad.mkv");
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 2; }));
+    EXPECT_EQ(view_.beeps, 1);
+    EXPECT_TRUE(view_.statusHistory.contains("残废文件"));
+    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "正在播放"; }));
+    EXPECT_EQ(view_.title, QStringLiteral("good"));
+}
+
+TEST_F(PlayerTest, FileRelativeToProgramFolderIsFound) {
+    player_.ProgramFolder = folder_.path() + "/";
+    makeFile("intro.mkv");
+    list_.ADDtoList(QStringLiteral("intro.mkv"), true);
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("intro.mkv")});
+}
+
+TEST_F(PlayerTest, StreamErrorWhilePlayingMovesOnWithTheWatchdog) {
+    addRows({"one.mkv", "two.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    player_.Timer_error.setInterval(100);
+    graph_.streamError();
+    EXPECT_TRUE(player_.StreamError);
+    ASSERT_TRUE(waitForItems(2));
+}
+
+TEST_F(PlayerTest, StreamErrorWhileStoppedIsIgnored) {
+    player_.playCompanionClip(makeFile("intro.avi"), false);
+    graph_.streamError();
+    EXPECT_FALSE(player_.StreamError);
+    graph_.complete();
+    EXPECT_EQ(view_.status[0], QStringLiteral("已停止"));
+    EXPECT_EQ(graph_.state(), GraphState::Stopped);
+}
+
+TEST_F(PlayerTest, PauseStopsTheWatchdogSoTheItemWaits) {
+    addRows({"one.mkv", "two.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    player_.Btn_PlayClick();
+    EXPECT_EQ(view_.status[0], QStringLiteral("暂停"));
+    EXPECT_EQ(graph_.state(), GraphState::Paused);
+    EXPECT_FALSE(player_.Timer_error.isActive());
+    player_.Btn_PlayClick();
+    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
+    EXPECT_TRUE(player_.Timer_error.isActive());
+}
+
+TEST_F(PlayerTest, FastThenPlayReturnsToNormalWithoutPausing) {
+    addRows({"one.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    player_.Btn_FastplayClick();
+    EXPECT_EQ(graph_.rate(), 2.0);
+    player_.Btn_FastplayClick();
+    EXPECT_EQ(graph_.rate(), 2.0);
+    const int pauses = graph_.pauses;
+    player_.Btn_PlayClick();
+    EXPECT_EQ(graph_.rate(), 1.0);
+    EXPECT_EQ(graph_.pauses, pauses);
+    EXPECT_EQ(graph_.state(), GraphState::Playing);
+    player_.Btn_LowplayClick();
+    EXPECT_EQ(graph_.rate(), 0.5);
+}
+
+TEST_F(PlayerTest, StopThenPlayRunsTheSameItemAgain) {
+    addRows({"one.mkv", "two.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    player_.MMStopClick();
+    EXPECT_EQ(view_.status[0], QStringLiteral("已停止"));
+    EXPECT_EQ(graph_.state(), GraphState::Stopped);
+    EXPECT_EQ(player_.PlayRow, 2);
+    player_.Btn_PlayClick();
+    EXPECT_EQ(graph_.state(), GraphState::Playing);
+    processEventsFor(150ms);
+    EXPECT_EQ(graph_.rendered.size(), 1);
+}
+
+TEST_F(PlayerTest, PlayWithEmptyListOrInactiveControlsDoNothing) {
+    player_.Btn_PlayClick();
+    player_.Btn_FastplayClick();
+    player_.MMStopClick();
+    processEventsFor(150ms);
+    EXPECT_TRUE(graph_.rendered.isEmpty());
+    EXPECT_TRUE(player_.Stopped);
+}
+
+TEST_F(PlayerTest, PlayWhileTheIntroPlaysPausesItAndStartsTheList) {
+    addRows({"one.mkv"});
+    player_.playCompanionClip(makeFile("Logoend.avi"), false);
+    player_.Btn_PlayClick();
+    EXPECT_FALSE(player_.Stopped);
+    ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 2; }));
+    EXPECT_EQ(graph_.rendered.last(), folder_.filePath("one.mkv"));
+}
+
+TEST_F(PlayerTest, EmptyPathShowsPlayingAndTheWatchdogMovesOn) {
+    addRows({"one.mkv", "two.mkv"});
+    list_.clear();
+    list_.ADDtoList(makeFile("one.mkv"), true);
+    list_.ADDtoList(makeFile("two.mkv"), true);
+    player_.Timer_error.setInterval(100);
+    // A hidden row whose path is blank is played as nothing at all.
+    player_.StartPlayRow(3, Player::StartPrelude::None);
+    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }));
+}
+
+TEST_F(PlayerTest, LongTitlesAreLeftAligned) {
+    const QString forty(40, QChar(u'片'));
+    list_.ADDtoList(makeFile(forty + ".mkv"), true);
+    list_.ADDtoList(makeFile(forty + "X.mkv"), true);
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    ASSERT_TRUE(waitUntil([&] { return view_.title == forty; }));
+    EXPECT_TRUE(view_.titleCentred);
+    graph_.complete();
+    ASSERT_TRUE(waitUntil([&] { return view_.title == forty + "X"; }));
+    EXPECT_FALSE(view_.titleCentred);
+}
+
+TEST_F(PlayerTest, ListEndingInFullScreenReturnsToTheWindow) {
+    addRows({"one.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    view_.fullScreen = true;
+    graph_.complete();
+    ASSERT_TRUE(waitUntil([&] { return player_.Stopped; }));
+    EXPECT_FALSE(view_.fullScreen);
+}
+
+TEST_F(PlayerTest, WatchdogIntervalShortensAfterARowAboveOne) {
+    addRows({"one.mkv", "two.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    EXPECT_EQ(player_.Timer_error.interval(), 4000);
+    graph_.complete();
+    ASSERT_TRUE(waitForItems(2));
+    EXPECT_EQ(player_.Timer_error.interval(), 2000);
+}
+
+TEST_F(PlayerTest, VolumeIsLinearAndClamped) {
+    player_.SetWaveVolume(32750);
+    EXPECT_DOUBLE_EQ(graph_.volume, 32750.0 / 65535.0);
+    player_.SetWaveVolume(70000);
+    EXPECT_DOUBLE_EQ(graph_.volume, 1.0);
+    player_.SetWaveVolume(-5);
+    EXPECT_DOUBLE_EQ(graph_.volume, 0.0);
+}
+
+TEST_F(PlayerTest, ReleasingThePositionBarSeeksToItsShare) {
+    addRows({"one.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    player_.TrackBar_MainMouseDown();
+    EXPECT_TRUE(player_.SeekDragging);
+    graph_.poll(1000, 4000);
+    EXPECT_EQ(view_.positionBar, -1);  // the bar is the user's while dragging
+    player_.TrackBar_MainMouseUp(5000, 10000);
+    EXPECT_FALSE(player_.SeekDragging);
+    EXPECT_EQ(graph_.lastSeek, 20'000'000);
+    graph_.poll(1000, 4000);
+    EXPECT_EQ(view_.positionBar, 2500);
+    EXPECT_EQ(view_.status[3], QStringLiteral("0:00:01 / 0:00:04"));
+}
+
+TEST_F(PlayerTest, KaraokeItemsAreNotSought) {
+    addRows({"song.cdg"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    EXPECT_TRUE(player_.CdgMode);
+    player_.TrackBar_MainMouseDown();
+    player_.TrackBar_MainMouseUp(5000, 10000);
+    EXPECT_FALSE(graph_.lastSeek.has_value());
+}
+
+TEST_F(PlayerTest, LyricItemEndsEarlyNearItsEnd) {
+    addRows({"song.lrc", "next.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    graph_.poll(1000, 4000);
+    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
+    graph_.poll(2000, 4000);  // 2 whole seconds left
+    EXPECT_EQ(view_.status[0], QStringLiteral("准备"));
+    ASSERT_TRUE(waitForItems(2));
+}
+
+TEST_F(PlayerTest, DvdItemIsBrokenUntilDiscsCanPlay) {
+    QDir(folder_.path()).mkpath("VIDEO_TS");
+    addRows({"VIDEO_TS/VIDEO_TS.IFO", "next.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 1; }));
+    EXPECT_EQ(view_.beeps, 1);
+    EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("next.mkv")});
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The graph on real GStreamer, playing generated clips into sinks that keep real time.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+
+#include "playback/GstMediaGraph.h"
+#include "tests/support/TestSupport.h"
+
+using namespace reelvista::playback;
+using reelvista::test::fixture;
+using reelvista::test::processEventsFor;
+using reelvista::test::waitUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+reelvista::gst::ElementPtr timedFakeSink() {
+    auto sink = reelvista::gst::adoptSunk(gst_element_factory_make("fakesink", nullptr));
+    g_object_set(sink.get(), "sync", TRUE, nullptr);
+    return sink;
+}
+
+class GraphTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!QFile::exists(fixture("mkv3.mkv")))
+            GTEST_SKIP() << "fixtures not generated";
+    }
+
+    GstMediaGraph graph_{GraphSinks{timedFakeSink, timedFakeSink}};
+};
+
+TEST_F(GraphTest, PlaysToTheEndAndSignalsCompletion) {
+    QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
+    QSignalSpy errors(&graph_, &MediaGraph::streamErrorStopped);
+    ASSERT_TRUE(graph_.renderFile(fixture("mkv3.mkv"))) << graph_.errorText().toStdString();
+    EXPECT_EQ(graph_.state(), GraphState::Paused);
+    ASSERT_TRUE(graph_.play());
+    EXPECT_EQ(graph_.state(), GraphState::Playing);
+    EXPECT_TRUE(waitUntil([&] { return complete.count() == 1; }, 10s));
+    EXPECT_EQ(errors.count(), 0);
+}
+
+TEST_F(GraphTest, SeekLandsAndKeepsTheEnd) {
+    ASSERT_TRUE(graph_.renderFile(fixture("mkv3.mkv")));
+    const auto end = graph_.stopPosition();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_NEAR(double(*end) / 1e7, 4.0, 0.1);
+    ASSERT_TRUE(graph_.seek(2'500'0000));  // 2.5 s in 100 ns units
+    EXPECT_TRUE(waitUntil([&] { return std::abs(graph_.positionMs() - 2500) < 100; }, 5s))
+        << graph_.positionMs();
+    EXPECT_EQ(graph_.stopPosition(), end);
+}
+
+class RateTest : public GraphTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(RateTest, PositionMovesAtTheRate) {
+    const double rate = GetParam();
+    ASSERT_TRUE(graph_.renderFile(fixture("mkv3.mkv")));
+    ASSERT_TRUE(graph_.play());
+    ASSERT_TRUE(waitUntil([&] { return graph_.positionMs() > 100; }, 5s));
+    graph_.pause();
+    graph_.setRate(rate);
+    graph_.play();
+    processEventsFor(300ms);
+    const qint64 start = graph_.positionMs();
+    QElapsedTimer clock;
+    clock.start();
+    processEventsFor(1000ms);
+    const double moved = graph_.positionMs() - start;
+    EXPECT_NEAR(moved / clock.elapsed(), rate, 0.25) << moved << " ms in " << clock.elapsed();
+    EXPECT_EQ(graph_.rate(), rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, RateTest, ::testing::Values(2.0, 0.5, 1.0));
+
+TEST_F(GraphTest, VolumeIsLinear) {
+    graph_.setVolume(0.25);
+    ASSERT_TRUE(graph_.renderFile(fixture("tone.mp3")));
+    gdouble volume = 0;
+    g_object_get(graph_.pipeline(), "volume", &volume, nullptr);
+    EXPECT_DOUBLE_EQ(volume, 0.25);
+    graph_.setVolume(2.0);
+    g_object_get(graph_.pipeline(), "volume", &volume, nullptr);
+    EXPECT_DOUBLE_EQ(volume, 1.0);
+}
+
+TEST_F(GraphTest, TransportStreamPositionStartsAtZero) {
+    ASSERT_TRUE(graph_.renderFile(fixture("ts1.ts")));
+    EXPECT_LT(graph_.positionMs(), 40);
+    ASSERT_TRUE(graph_.play());
+    processEventsFor(500ms);
+    EXPECT_LT(graph_.positionMs(), 900);
+    EXPECT_NEAR(graph_.durationMs(), 4000, 200);
+}
+
+TEST_F(GraphTest, ProgramStreamSeekIsRelativeToItsStart) {
+    ASSERT_TRUE(graph_.renderFile(fixture("ps1.mpg")));
+    EXPECT_LT(graph_.positionMs(), 40);
+    ASSERT_TRUE(graph_.seek(2'000'0000));
+    EXPECT_TRUE(waitUntil([&] { return std::abs(graph_.positionMs() - 2000) < 150; }, 5s))
+        << graph_.positionMs();
+}
+
+class BrokenFileTest : public GraphTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BrokenFileTest, RenderFailsWithATextAndNoStreamError) {
+    QSignalSpy errors(&graph_, &MediaGraph::streamErrorStopped);
+    EXPECT_FALSE(graph_.renderFile(fixture(GetParam())));
+    EXPECT_FALSE(graph_.errorText().isEmpty());
+    processEventsFor(200ms);
+    EXPECT_EQ(errors.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest,
+                         ::testing::Values("notvideo.mkv", "empty.mkv", "missing.mkv"));
+
+TEST_F(GraphTest, TruncatedFileEndsOrFailsWithoutHanging) {
+    QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
+    QSignalSpy errors(&graph_, &MediaGraph::streamErrorStopped);
+    if (graph_.renderFile(fixture("truncated.mkv"))) {
+        graph_.play();
+        EXPECT_TRUE(waitUntil([&] { return complete.count() + errors.count() > 0; }, 10s));
+        EXPECT_LE(errors.count(), 1);
+    }
+}
+
+TEST_F(GraphTest, StopThenPlayStartsTheItemAgain) {
+    QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
+    ASSERT_TRUE(graph_.renderFile(fixture("tone.mp3")));
+    graph_.play();
+    processEventsFor(800ms);
+    ASSERT_TRUE(graph_.stop());
+    EXPECT_EQ(graph_.state(), GraphState::Stopped);
+    ASSERT_TRUE(graph_.play());
+    EXPECT_TRUE(waitUntil([&] { return graph_.positionMs() > 0; }, 5s));
+    EXPECT_LT(graph_.positionMs(), 700);
+    EXPECT_EQ(complete.count(), 0);
+}
+
+TEST_F(GraphTest, DeactivateReleasesAndDropsPendingEvents) {
+    QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
+    ASSERT_TRUE(graph_.renderFile(fixture("tone.mp3")));
+    graph_.play();
+    graph_.setActive(false);
+    EXPECT_FALSE(graph_.active());
+    EXPECT_EQ(graph_.state(), GraphState::NotInitialised);
+    processEventsFor(300ms);
+    EXPECT_EQ(complete.count(), 0);
+}
+
+TEST_F(GraphTest, PollerReportsOncePerSecondWhilePlaying) {
+    QSignalSpy polled(&graph_, &MediaGraph::positionPolled);
+    ASSERT_TRUE(graph_.renderFile(fixture("mkv3.mkv")));
+    graph_.play();
+    EXPECT_TRUE(waitUntil([&] { return polled.count() >= 2; }, 4s));
+    const auto last = polled.last();
+    EXPECT_GT(last.at(0).toLongLong(), 900);
+    EXPECT_NEAR(last.at(1).toLongLong(), 4000, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GraphPaths, RelativePathIsTakenFromTheWorkingFolder) {
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(reelvista::test::fixturesDir()));
+    GstMediaGraph graph{GraphSinks{timedFakeSink, timedFakeSink}};
+    EXPECT_TRUE(graph.renderFile(QStringLiteral("tone.mp3"))) << graph.errorText().toStdString();
+    QDir::setCurrent(previous);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/TForm_Main.h"
 #include "platform/InstanceChannel.h"
+#include "playback/balancer/BalancerRegistration.h"
 
 namespace reelvista {
 
@@ -39,6 +40,7 @@ int runApplication(int argc, char** argv, const std::function<void(TForm_Main&)>
     }
 
     gst_init(&argc, &argv);
+    registerBalancerElement();
     TForm_Main window(&channel);
     if (onMainWindow)
         onMainWindow(window);

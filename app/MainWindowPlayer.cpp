@@ -16,6 +16,7 @@
 #include "platform/ProgramFolder.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoWindow.h"
+#include "playback/balancer/TBalancer.h"
 
 using reelvista::app::Player;
 
@@ -27,6 +28,9 @@ void TForm_Main::connectPlayer() {
             &reelvista::playback::GstMediaGraph::setVideoWindow);
     connect(VideoBox, &reelvista::playback::VideoWindow::resized, MsPlayer1,
             &reelvista::playback::GstMediaGraph::expose);
+
+    Bal_KTV1 = std::make_unique<reelvista::TBalancer>("Bal_KTV1");
+    Bal_KTV1->setFilterGraph(MsPlayer1);
 
     player_ = new Player(*MsPlayer1, playList_, *this, this);
     player_->ProgramFolder = reelvista::platform::programFolder();

@@ -16,6 +16,7 @@
 #include "platform/ProgramFolder.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoWindow.h"
+#include "playback/balancer/TBalancer.h"
 #include "resources/Icons.h"
 
 using reelvista::app::WindowLayout;

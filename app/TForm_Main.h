@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
 
@@ -18,6 +20,9 @@ class QStatusBar;
 class QToolButton;
 class QTreeView;
 
+namespace reelvista {
+class TBalancer;
+}
 namespace reelvista::app {
 class Player;
 class StatusPanels;
@@ -78,6 +83,7 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     QWidget* PlayPanel = nullptr;
     reelvista::playback::VideoWindow* VideoBox = nullptr;
     reelvista::playback::GstMediaGraph* MsPlayer1 = nullptr;
+    std::unique_ptr<reelvista::TBalancer> Bal_KTV1;
     QSplitter* MainSplitter1 = nullptr;
     QWidget* ListPanel = nullptr;
     QTreeView* TreeView_list = nullptr;

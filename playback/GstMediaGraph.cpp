@@ -7,17 +7,21 @@
 
 #include <gst/video/videooverlay.h>
 
+#include <algorithm>
+
+#include "playback/balancer/AudioSinkBin.h"
+
 namespace reelvista::playback {
 
 namespace {
 
 constexpr int kPollIntervalMs = 1000;
 
-gst::ElementPtr makeElement(const char* factory) {
-    return gst::adoptSunk(gst_element_factory_make(factory, nullptr));
+ElementPtr makeElement(const char* factory) {
+    return adoptFloating(gst_element_factory_make(factory, nullptr));
 }
 
-gst::ElementPtr defaultVideoSink() {
+ElementPtr defaultVideoSink() {
     // Only a window system can show video; elsewhere frames are dropped.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         if (auto sink = makeElement("ximagesink")) {
@@ -28,7 +32,7 @@ gst::ElementPtr defaultVideoSink() {
     return makeElement("fakesink");
 }
 
-gst::ElementPtr defaultAudioSink() {
+ElementPtr defaultAudioSink() {
     return makeElement("autoaudiosink");
 }
 
@@ -54,16 +58,57 @@ GstMediaGraph::~GstMediaGraph() {
     setActive(false);
 }
 
+void GstMediaGraph::insertProvider(FilterProvider& provider) {
+    if (std::find(providers_.begin(), providers_.end(), &provider) == providers_.end())
+        providers_.push_back(&provider);
+}
+
+void GstMediaGraph::removeProvider(FilterProvider& provider) {
+    std::erase(providers_, &provider);
+    if (std::find(joined_.begin(), joined_.end(), &provider) == joined_.end())
+        return;
+    // Its element stays in the running graph until the graph is released.
+    std::erase(joined_, &provider);
+    provider.notify(FilterProvider::Notice::removing);
+    provider.notify(FilterProvider::Notice::removed);
+}
+
+void GstMediaGraph::releaseProviders() {
+    for (FilterProvider* provider : joined_)
+        provider->notify(FilterProvider::Notice::removed);
+    joined_.clear();
+}
+
+ElementPtr GstMediaGraph::makeAudioSink() {
+    ElementPtr sink = sinks_.audio ? sinks_.audio() : defaultAudioSink();
+    for (FilterProvider* provider : providers_) {
+        provider->notify(FilterProvider::Notice::adding);
+        GstElement* filter = provider->filter();
+        if (!filter || !sink)
+            continue;
+        ElementPtr chained = makeBalancedAudioSink(filter, sink.get());
+        if (!chained)
+            continue;
+        sink = std::move(chained);
+        joined_.push_back(provider);
+        provider->notify(FilterProvider::Notice::added);
+    }
+    return sink;
+}
+
 void GstMediaGraph::setActive(bool active) {
     if (active == this->active())
         return;
     ++generation_;
     DTrack1_.stop();
     if (!active) {
+        for (FilterProvider* provider : joined_)
+            provider->notify(FilterProvider::Notice::removing);
         gst_element_set_state(playbin_.get(), GST_STATE_NULL);
-        gst::BusPtr bus(gst_element_get_bus(playbin_.get()));
+        BusPtr bus(gst_element_get_bus(playbin_.get()));
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
         playbin_.reset();
+        releaseProviders();
         requested_ = GraphState::NotInitialised;
         finishPreroll(Preroll::Failed);
         return;
@@ -73,19 +118,17 @@ void GstMediaGraph::setActive(bool active) {
         errorText_ = QStringLiteral("GStreamer playbin is not installed");
         return;
     }
-    gst::ElementPtr video = sinks_.video ? sinks_.video() : defaultVideoSink();
+    ElementPtr video = sinks_.video ? sinks_.video() : defaultVideoSink();
     if (video && GST_IS_VIDEO_OVERLAY(video.get()) && windowHandle_.load())
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(video.get()), windowHandle_.load());
-    gst::ElementPtr audio = sinks_.audio ? sinks_.audio() : defaultAudioSink();
-    if (audio && audioPath)
-        audio = audioPath(std::move(audio));
+    ElementPtr audio = makeAudioSink();
     if (video)
         g_object_set(playbin_.get(), "video-sink", video.get(), nullptr);
     if (audio)
         g_object_set(playbin_.get(), "audio-sink", audio.get(), nullptr);
     g_object_set(playbin_.get(), "volume", volume_, nullptr);
     g_signal_connect(playbin_.get(), "deep-element-added", G_CALLBACK(onElementAdded), this);
-    gst::BusPtr bus(gst_element_get_bus(playbin_.get()));
+    BusPtr bus(gst_element_get_bus(playbin_.get()));
     gst_bus_set_sync_handler(bus.get(), &GstMediaGraph::onBusMessage, this, nullptr);
     requested_ = GraphState::Stopped;
 }
@@ -111,7 +154,7 @@ GstBusSyncReply GstMediaGraph::onBusMessage(GstBus*, GstMessage* message, gpoint
     const quint64 generation = graph->generation_.load();
     QMetaObject::invokeMethod(
         graph,
-        [graph, shared = gst::SharedMessage(message), generation] {
+        [graph, shared = SharedMessage(message), generation] {
             graph->handleMessage(shared, generation);
         },
         Qt::QueuedConnection);
@@ -123,7 +166,7 @@ void GstMediaGraph::onElementAdded(GstBin*, GstBin*, GstElement* element, gpoint
         static_cast<GstMediaGraph*>(self)->offsetStreams_ = true;
 }
 
-void GstMediaGraph::handleMessage(const gst::SharedMessage& shared, quint64 generation) {
+void GstMediaGraph::handleMessage(const SharedMessage& shared, quint64 generation) {
     if (generation != generation_ || !playbin_)
         return;
     GstMessage* message = shared.get();
@@ -131,7 +174,7 @@ void GstMediaGraph::handleMessage(const gst::SharedMessage& shared, quint64 gene
         case GST_MESSAGE_ERROR: {
             GError* raw = nullptr;
             gst_message_parse_error(message, &raw, nullptr);
-            gst::ErrorPtr error(raw);
+            ErrorPtr error(raw);
             if (preroll_ == Preroll::Pending) {
                 errorText_ = QString::fromUtf8(error ? error->message : "");
                 finishPreroll(Preroll::Failed);
@@ -309,23 +352,23 @@ void GstMediaGraph::setVolume(double volume) {
 
 void GstMediaGraph::setVideoWindow(quintptr handle) {
     windowHandle_ = handle;
-    gst::ElementPtr sink = videoSink();
+    ElementPtr sink = videoSink();
     if (sink && GST_IS_VIDEO_OVERLAY(sink.get()))
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), handle);
 }
 
 void GstMediaGraph::expose() {
-    gst::ElementPtr sink = videoSink();
+    ElementPtr sink = videoSink();
     if (sink && GST_IS_VIDEO_OVERLAY(sink.get()))
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(sink.get()));
 }
 
-gst::ElementPtr GstMediaGraph::videoSink() const {
+ElementPtr GstMediaGraph::videoSink() const {
     if (!playbin_)
         return {};
     GstElement* sink = nullptr;
     g_object_get(playbin_.get(), "video-sink", &sink, nullptr);
-    return gst::ElementPtr(sink);
+    return ElementPtr(sink);
 }
 
 qint64 GstMediaGraph::durationMs() const {

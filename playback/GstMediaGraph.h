@@ -5,8 +5,11 @@
 #include <atomic>
 #include <functional>
 
-#include "playback/GstHandle.h"
+#include <vector>
+
+#include "playback/GstHandles.h"
 #include "playback/MediaGraph.h"
+#include "playback/balancer/GraphComponent.h"
 
 class QEventLoop;
 
@@ -15,13 +18,15 @@ namespace reelvista::playback {
 // Makers of the sinks a render uses; an empty maker picks the default (the window
 // system's video sink, the system's audio output).
 struct GraphSinks {
-    std::function<gst::ElementPtr()> video;
-    std::function<gst::ElementPtr()> audio;
+    std::function<ElementPtr()> video;
+    std::function<ElementPtr()> audio;
 };
 
 // The media graph on GStreamer's playbin. Bus messages are taken from the streaming
 // threads by a sync handler and handled on the interface thread through queued calls.
-class GstMediaGraph : public MediaGraph {
+// Attached providers (the channel balancer) put their element in front of the audio sink
+// at each activation.
+class GstMediaGraph : public MediaGraph, public GraphComponent {
     Q_OBJECT
   public:
     explicit GstMediaGraph(GraphSinks sinks = {}, QObject* parent = nullptr);
@@ -32,8 +37,9 @@ class GstMediaGraph : public MediaGraph {
     // Redraws the video after the window was resized or uncovered.
     void expose();
 
-    // Wraps the audio sink of each render (the channel balancer goes in front of it).
-    std::function<gst::ElementPtr(gst::ElementPtr sink)> audioPath;
+    // Providers join at the next activation and leave at the next deactivation.
+    void insertProvider(FilterProvider& provider) override;
+    void removeProvider(FilterProvider& provider) override;
 
     // How long a render waits for the first frame before it counts as started.
     void setPrerollTimeout(int milliseconds) { prerollTimeoutMs_ = milliseconds; }
@@ -67,15 +73,19 @@ class GstMediaGraph : public MediaGraph {
 
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
-    void handleMessage(const gst::SharedMessage& message, quint64 generation);
+    void handleMessage(const SharedMessage& message, quint64 generation);
     void finishPreroll(Preroll result);
     bool requestState(GstState state, GraphState requested);
     std::optional<qint64> queryPosition() const;
     void poll();
-    gst::ElementPtr videoSink() const;
+    ElementPtr makeAudioSink();
+    void releaseProviders();
+    ElementPtr videoSink() const;
 
     GraphSinks sinks_;
-    gst::ElementPtr playbin_;
+    std::vector<FilterProvider*> providers_;
+    std::vector<FilterProvider*> joined_;  // providers whose element the graph holds
+    ElementPtr playbin_;
     GraphMode mode_ = GraphMode::Normal;
     GraphState requested_ = GraphState::NotInitialised;
     double rate_ = 1.0;

@@ -2,7 +2,7 @@
 
 #include <gst/gst.h>
 
-#include "playback/balancer/GstHandles.h"
+#include "playback/GstHandles.h"
 
 namespace reelvista {
 

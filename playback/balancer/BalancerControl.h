@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "playback/balancer/GstHandles.h"
+#include "playback/GstHandles.h"
 #include "playback/balancer/TBalancerFilter.h"
 
 namespace reelvista {

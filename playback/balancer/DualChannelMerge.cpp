@@ -1,6 +1,6 @@
 #include "playback/balancer/DualChannelMerge.h"
 
-#include "playback/balancer/GstHandles.h"
+#include "playback/GstHandles.h"
 
 namespace reelvista {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "playback/balancer/GraphComponent.h"
-#include "playback/balancer/GstHandles.h"
+#include "playback/GstHandles.h"
 #include "playback/balancer/TAudioChannel.h"
 #include "playback/balancer/TBalancerFilter.h"
 

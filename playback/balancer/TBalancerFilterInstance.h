@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "playback/balancer/GstHandles.h"
+#include "playback/GstHandles.h"
 #include "playback/balancer/TAudioChannel.h"
 
 namespace reelvista {

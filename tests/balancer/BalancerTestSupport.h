@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/balancer/GstHandles.h"
+#include "playback/GstHandles.h"
 
 namespace reelvista::test {
 

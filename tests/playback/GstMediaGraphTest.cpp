@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-reelvista::gst::ElementPtr timedFakeSink() {
-    auto sink = reelvista::gst::adoptSunk(gst_element_factory_make("fakesink", nullptr));
+reelvista::ElementPtr timedFakeSink() {
+    auto sink = reelvista::adoptFloating(gst_element_factory_make("fakesink", nullptr));
     g_object_set(sink.get(), "sync", TRUE, nullptr);
     return sink;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace reelvista {
 
@@ -33,6 +34,33 @@ using BufferPtr = GstMiniObjectPtr<GstBuffer>;
 using MessagePtr = GstMiniObjectPtr<GstMessage>;
 
 using IteratorPtr = std::unique_ptr<GstIterator, GstIteratorFree>;
+
+struct GErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+// A message reference that copies share, for handing a message to another thread.
+class SharedMessage {
+  public:
+    explicit SharedMessage(GstMessage* message = nullptr) : message_(message) {
+        if (message_)
+            gst_message_ref(message_);
+    }
+    SharedMessage(const SharedMessage& other) : SharedMessage(other.message_) {}
+    SharedMessage& operator=(SharedMessage other) {
+        std::swap(message_, other.message_);
+        return *this;
+    }
+    ~SharedMessage() {
+        if (message_)
+            gst_message_unref(message_);
+    }
+    GstMessage* get() const { return message_; }
+
+  private:
+    GstMessage* message_;
+};
 
 // Takes ownership of a newly created object, sinking its floating reference.
 template <typename T>

@@ -67,10 +67,8 @@ void GstMediaGraph::removeProvider(FilterProvider& provider) {
     std::erase(providers_, &provider);
     if (std::find(joined_.begin(), joined_.end(), &provider) == joined_.end())
         return;
-    // Its element stays in the running graph until the graph is released.
-    std::erase(joined_, &provider);
-    provider.notify(FilterProvider::Notice::removing);
-    provider.notify(FilterProvider::Notice::removed);
+    // Its element leaves with the graph: stopping it inside a running pipeline could block.
+    setActive(false);
 }
 
 void GstMediaGraph::releaseProviders() {
@@ -102,9 +100,11 @@ void GstMediaGraph::setActive(bool active) {
     ++generation_;
     DTrack1_.stop();
     if (!active) {
+        // The whole pipeline stops first: a provider stopping its element alone would wait
+        // on a streaming thread that waits for the pipeline.
+        gst_element_set_state(playbin_.get(), GST_STATE_NULL);
         for (FilterProvider* provider : joined_)
             provider->notify(FilterProvider::Notice::removing);
-        gst_element_set_state(playbin_.get(), GST_STATE_NULL);
         BusPtr bus(gst_element_get_bus(playbin_.get()));
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
         playbin_.reset();

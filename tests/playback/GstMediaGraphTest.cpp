@@ -175,3 +175,37 @@ TEST(GraphPaths, RelativePathIsTakenFromTheWorkingFolder) {
 }
 
 }  // namespace
+
+#include "playback/balancer/TBalancer.h"
+
+namespace {
+
+TEST(GraphProviders, BalancerSitsInFrontOfTheAudioSinkForEachActivation) {
+    GstMediaGraph graph{GraphSinks{timedFakeSink, timedFakeSink}};
+    reelvista::TBalancer balancer("Bal_KTV1");
+    balancer.setFilterGraph(&graph);
+    balancer.setAudioChannel(reelvista::TAudioChannel::acLeft);
+    auto modeInPipeline = [&] {
+        reelvista::ElementPtr element(gst_bin_get_by_name(GST_BIN(graph.pipeline()), "Bal_KTV1"));
+        EXPECT_TRUE(element);
+        EXPECT_EQ(element.get(), balancer.filter());
+        gint mode = -1;
+        if (element)
+            g_object_get(element.get(), "channel-mode", &mode, nullptr);
+        return mode;
+    };
+
+    ASSERT_TRUE(graph.renderFile(fixture("tone.mp3")));
+    EXPECT_EQ(modeInPipeline(), 1);
+    graph.setActive(false);
+    EXPECT_EQ(balancer.filter(), nullptr);
+
+    // Without an element the mode is only kept; the next activation's element starts stereo.
+    balancer.setAudioChannel(reelvista::TAudioChannel::acRight);
+    ASSERT_TRUE(graph.renderFile(fixture("tone.mp3")));
+    EXPECT_EQ(modeInPipeline(), 0);
+    EXPECT_EQ(balancer.AudioChannel(), reelvista::TAudioChannel::acRight);
+    balancer.setFilterGraph(nullptr);
+}
+
+}  // namespace

@@ -29,7 +29,10 @@ ElementPtr defaultVideoSink() {
             return sink;
         }
     }
-    return makeElement("fakesink");
+    ElementPtr sink = makeElement("fakesink");
+    if (sink)
+        g_object_set(sink.get(), "sync", TRUE, nullptr);  // keep real time without a display
+    return sink;
 }
 
 ElementPtr defaultAudioSink() {

@@ -89,6 +89,10 @@ void Player::Timer1Timer() {
     graph_.clearGraph();
     processEvents();
     wait(waits.switchMs);
+    if (shutDown_) {  // the window closed while the switch waited
+        inTick_ = false;
+        return;
+    }
     detachFilters();
     resetItemState();
     hideExtraSoundEntries();
@@ -221,6 +225,7 @@ void Player::playCompanionClip(const QString& path, bool restartGraph) {
 }
 
 void Player::shutDown() {
+    shutDown_ = true;
     Timer1.stop();
     Timer_error.stop();
     screenSaver_.release();

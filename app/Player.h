@@ -101,6 +101,7 @@ class Player : public QObject {
     PlayerView& view_;
     platform::ScreenSaver screenSaver_;
     bool inTick_ = false;
+    bool shutDown_ = false;
 };
 
 }  // namespace reelvista::app

@@ -288,6 +288,16 @@ TEST_F(PlayerTest, LyricItemEndsEarlyNearItsEnd) {
     ASSERT_TRUE(waitForItems(2));
 }
 
+TEST_F(PlayerTest, ClosingDuringTheSwitchStartsNothing) {
+    addRows({"one.mkv"});
+    player_.waits.switchMs = 200;
+    player_.Btn_PlayClick();
+    QTimer::singleShot(120, [&] { player_.shutDown(); });
+    processEventsFor(600ms);
+    EXPECT_TRUE(graph_.rendered.isEmpty());
+    EXPECT_FALSE(graph_.active());
+}
+
 TEST_F(PlayerTest, DvdItemIsBrokenUntilDiscsCanPlay) {
     QDir(folder_.path()).mkpath("VIDEO_TS");
     addRows({"VIDEO_TS/VIDEO_TS.IFO", "next.mkv"});

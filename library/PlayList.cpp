@@ -6,18 +6,23 @@ namespace reelvista::library {
 
 namespace {
 
-bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
+bool isBlankOrControl(QChar c) {
+    return c.unicode() <= 0x20;
+}
 
 // Copies the filled rows of one grid into the other, numbered 1, 2, 3 … .
 void compactInto(const StringGrid& from, StringGrid& to, bool trimTest) {
-    for (int row = 1; row < to.rowCount(); ++row) to.clearRow(row);
+    for (int row = 1; row < to.rowCount(); ++row)
+        to.clearRow(row);
     int k = 0;
     for (int row = 1; row < from.rowCount(); ++row) {
         const QString& path = from.cell(PlayList::PathColumn, row);
         const bool filled = trimTest ? !trimBlanksAndControls(path).isEmpty() : !path.isEmpty();
-        if (!filled) continue;
+        if (!filled)
+            continue;
         ++k;
-        if (k >= to.rowCount()) to.setRowCount(k + 1);
+        if (k >= to.rowCount())
+            to.setRowCount(k + 1);
         to.setCell(PlayList::NumberColumn, k, QString::number(k));
         to.setCell(PlayList::TitleColumn, k, from.cell(PlayList::TitleColumn, row));
         to.setCell(PlayList::PathColumn, k, path);
@@ -29,8 +34,10 @@ void compactInto(const StringGrid& from, StringGrid& to, bool trimTest) {
 QString trimBlanksAndControls(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlankOrControl(text[begin])) ++begin;
-    while (end > begin && isBlankOrControl(text[end - 1])) --end;
+    while (begin < end && isBlankOrControl(text[begin]))
+        ++begin;
+    while (end > begin && isBlankOrControl(text[end - 1]))
+        --end;
     return text.mid(begin, end - begin);
 }
 
@@ -44,14 +51,16 @@ void PlayList::setHeaders(const QString& number, const QString& title, const QSt
 
 QString PlayList::titleOf(const QString& path) {
     const qsizetype separator = path.lastIndexOf(QDir::separator());
-    if (separator < 0) return {};
+    if (separator < 0)
+        return {};
     const QString name = path.mid(separator + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? name : name.left(dot);
 }
 
 void PlayList::ensureCapacity(int row) {
-    if (epGrid_List_.rowCount() < row + 2) epGrid_List_.setRowCount(row + 2);
+    if (epGrid_List_.rowCount() < row + 2)
+        epGrid_List_.setRowCount(row + 2);
     StringGrid1_.setRowCount(epGrid_List_.rowCount());
 }
 
@@ -62,7 +71,8 @@ void PlayList::writeRow(int row, const QString& path) {
 }
 
 bool PlayList::ADDtoList(const QString& text, bool onePath) {
-    if (trimBlanksAndControls(text).isEmpty()) return false;
+    if (trimBlanksAndControls(text).isEmpty())
+        return false;
     if (onePath) {
         ensureCapacity(NextListRow_);
         writeRow(NextListRow_, trimBlanksAndControls(text));
@@ -87,23 +97,31 @@ void PlayList::setTitle(int row, const QString& title) {
     epGrid_List_.setCell(TitleColumn, row, title);
 }
 
-void PlayList::GQList_TB2() { compactInto(epGrid_List_, StringGrid1_, true); }
+void PlayList::GQList_TB2() {
+    compactInto(epGrid_List_, StringGrid1_, true);
+}
 
-void PlayList::GQList_TB1() { compactInto(StringGrid1_, epGrid_List_, false); }
+void PlayList::GQList_TB1() {
+    compactInto(StringGrid1_, epGrid_List_, false);
+}
 
 void PlayList::clear() {
     NextListRow_ = 1;
-    for (int row = 1; row < epGrid_List_.rowCount(); ++row) epGrid_List_.clearRow(row);
+    for (int row = 1; row < epGrid_List_.rowCount(); ++row)
+        epGrid_List_.clearRow(row);
     GQList_TB2();
     epGrid_List_.setRowCount(kInitialRowCount);
     StringGrid1_.setRowCount(kInitialRowCount);
-    if (selectedRow_ >= kInitialRowCount) selectedRow_ = 1;
+    if (selectedRow_ >= kInitialRowCount)
+        selectedRow_ = 1;
 }
 
 bool PlayList::removeSelected() {
     const int row = selectedRow_;
-    if (row < 1 || row >= epGrid_List_.rowCount()) return false;
-    if (epGrid_List_.cell(TitleColumn, row).isEmpty()) return false;
+    if (row < 1 || row >= epGrid_List_.rowCount())
+        return false;
+    if (epGrid_List_.cell(TitleColumn, row).isEmpty())
+        return false;
     epGrid_List_.clearRow(row);
     --NextListRow_;
     GQList_TB2();
@@ -121,8 +139,10 @@ void PlayList::swapRows(int a, int b) {
 
 bool PlayList::moveSelectedUp() {
     const int row = selectedRow_;
-    if (row <= 1 || row >= epGrid_List_.rowCount()) return false;
-    if (epGrid_List_.cell(PathColumn, row).isEmpty()) return false;
+    if (row <= 1 || row >= epGrid_List_.rowCount())
+        return false;
+    if (epGrid_List_.cell(PathColumn, row).isEmpty())
+        return false;
     swapRows(row, row - 1);
     selectedRow_ = row - 1;
     GQList_TB2();
@@ -131,8 +151,10 @@ bool PlayList::moveSelectedUp() {
 
 bool PlayList::moveSelectedDown() {
     const int row = selectedRow_;
-    if (row < 1 || row >= NextListRow_ - 1 || row > epGrid_List_.rowCount() - 3) return false;
-    if (epGrid_List_.cell(PathColumn, row).isEmpty()) return false;
+    if (row < 1 || row >= NextListRow_ - 1 || row > epGrid_List_.rowCount() - 3)
+        return false;
+    if (epGrid_List_.cell(PathColumn, row).isEmpty())
+        return false;
     swapRows(row, row + 1);
     selectedRow_ = row + 1;
     GQList_TB2();
@@ -141,7 +163,8 @@ bool PlayList::moveSelectedDown() {
 
 int PlayList::playableSelectedRow() const {
     const int row = selectedRow_;
-    if (NextListRow_ <= 1 || row < 1 || row >= epGrid_List_.rowCount()) return 0;
+    if (NextListRow_ <= 1 || row < 1 || row >= epGrid_List_.rowCount())
+        return 0;
     return epGrid_List_.cell(PathColumn, row).isEmpty() ? 0 : row;
 }
 

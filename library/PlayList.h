@@ -10,7 +10,7 @@ namespace reelvista::library {
 // the player reads. Columns: 0 the row number, 1 the title, 2 the path. Filled rows of the
 // visible grid are always 1 … NextListRow − 1, and at least one blank row follows them.
 class PlayList {
-public:
+  public:
     enum Column { NumberColumn = 0, TitleColumn = 1, PathColumn = 2 };
     static constexpr int kInitialRowCount = 6;
 
@@ -50,7 +50,7 @@ public:
     // The title rule: the file name after the last separator, without its extension.
     static QString titleOf(const QString& path);
 
-private:
+  private:
     void ensureCapacity(int row);
     void writeRow(int row, const QString& path);
     void swapRows(int a, int b);

@@ -11,13 +11,16 @@ int PlayListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PlayListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return {};
     return list_.visible().cell(index.column(), gridRow(index.row()));
 }
 
 QVariant PlayListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    if (section < 0 || section >= StringGrid::kColumns) return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    if (section < 0 || section >= StringGrid::kColumns)
+        return {};
     return list_.visible().cell(section, 0);
 }
 

@@ -9,7 +9,7 @@ namespace reelvista::library {
 // Shows the visible grid of a play list (rows 1 … row count − 1; row 0 is the header).
 class PlayListModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit PlayListModel(const PlayList& list, QObject* parent = nullptr)
         : QAbstractTableModel(parent), list_(list) {}
 
@@ -26,7 +26,7 @@ public:
     static int gridRow(int modelRow) { return modelRow + 1; }
     static int modelRow(int gridRow) { return gridRow - 1; }
 
-private:
+  private:
     const PlayList& list_;
 };
 

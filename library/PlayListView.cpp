@@ -28,7 +28,8 @@ int PlayListView::selectedGridRow() const {
 }
 
 void PlayListView::selectGridRow(int row) {
-    if (!model() || row < 1 || row > model()->rowCount()) return;
+    if (!model() || row < 1 || row > model()->rowCount())
+        return;
     const QModelIndex index = model()->index(PlayListModel::modelRow(row), 0);
     setCurrentIndex(index);
     scrollTo(index);

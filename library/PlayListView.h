@@ -10,7 +10,7 @@ namespace reelvista::library {
 // the selection, and keys are offered to the owner before the grid handles them.
 class PlayListView : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit PlayListView(QWidget* parent = nullptr);
 
     // The selected grid row (1-based), or 0.
@@ -20,7 +20,7 @@ public:
     // Asked with every key press while the grid has the focus; true consumes the key.
     std::function<bool(QKeyEvent*)> keyFilter;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

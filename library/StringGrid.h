@@ -9,7 +9,7 @@ namespace reelvista::library {
 
 // A table of text cells with three columns; row 0 is the header row.
 class StringGrid {
-public:
+  public:
     static constexpr int kColumns = 3;
 
     explicit StringGrid(int rowCount) { setRowCount(rowCount); }
@@ -21,7 +21,7 @@ public:
     void setCell(int column, int row, const QString& text) { rows_.at(row).at(column) = text; }
     void clearRow(int row) { rows_.at(row) = {}; }
 
-private:
+  private:
     std::vector<std::array<QString, kColumns>> rows_;
 };
 

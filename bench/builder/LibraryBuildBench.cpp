@@ -1,0 +1,205 @@
+// Speed of the headless library build on a generated library, against a reference measured in
+// the same run: a plain walk of the same tree plus one bulk insert of its files as movie rows
+// in one transaction. Goals, with a warm cache: at least 50,000 movies per second, and at most
+// 1.5 times the reference.
+//
+//   bench_library_build [--movies N] [--rounds R] [--keep]
+//
+// N movies (default 100,000) as 50 genres x N/500 artists x 10 movies, every tenth artist
+// with its movies one folder deeper, plus per genre three movies directly in the genre folder
+// and one DVD folder. Each round runs the reference, then the build; the best of each counts.
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "builder/BuildCommand.h"
+#include "library/LibraryConnection.h"
+#include "library/LibraryStatements.h"
+#include "library/LibraryWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kGenres = 50;
+constexpr int kMoviesPerArtist = 10;
+constexpr int kMoviesInGenreFolder = 3;
+
+struct Options {
+    int movies = 100000;
+    int rounds = 3;
+    bool keep = false;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--movies" && i + 1 < argc) {
+            options.movies = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--rounds" && i + 1 < argc) {
+            options.rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--keep") {
+            options.keep = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--movies N] [--rounds R] [--keep]\n", argv[0]);
+            return false;
+        }
+    }
+    return true;
+}
+
+void touchFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Writes the library and returns the number of movies the build must find.
+int generateLibrary(const fs::path& root, int movies) {
+    const int artistsPerGenre = std::max(1, movies / (kGenres * kMoviesPerArtist));
+    int expected = 0;
+    for (int g = 0; g < kGenres; ++g) {
+        const fs::path genre = root / ("Genre " + std::to_string(g));
+        fs::create_directories(genre);
+        for (int m = 0; m < kMoviesInGenreFolder; ++m)
+            touchFile(genre / ("Loose movie " + std::to_string(m) + ".mkv"));
+        expected += kMoviesInGenreFolder;
+        for (int a = 0; a < artistsPerGenre; ++a) {
+            const fs::path artist =
+                genre / ("Artist " + std::to_string(g) + "-" + std::to_string(a));
+            const fs::path folder = a % 10 == 9 ? artist / "Season 1" : artist;
+            fs::create_directories(folder);
+            for (int m = 0; m < kMoviesPerArtist; ++m)
+                touchFile(folder / ("Movie " + std::to_string(m) + ".mkv"));
+            expected += kMoviesPerArtist;
+        }
+        const fs::path dvd = genre / ("Artist " + std::to_string(g) + "-0") / "VIDEO_TS";
+        fs::create_directories(dvd);
+        for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB"})
+            touchFile(dvd / name);
+        touchFile(dvd / ("_Disc " + std::to_string(g) + ".DVD"));
+        expected += 1;
+    }
+    return expected;
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The plain walk and the bulk insert of every file as a movie row.
+double runReference(const fs::path& root, const QString& databaseFile, int& rows) {
+    fs::remove(databaseFile.toStdString());
+    const auto start = Clock::now();
+    struct Row {
+        QString path;
+        QString title;
+    };
+    std::vector<Row> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file())
+            found.push_back({QString::fromStdString(entry.path().string()),
+                             QString::fromStdString(entry.path().stem().string())});
+    }
+    reelvista::library::LibraryConnection connection;
+    connection.setDatabaseFile(databaseFile);
+    connection.open();
+    QSqlQuery insert(connection.database());
+    insert.prepare(reelvista::library::statements::kAppendMovie);
+    connection.database().transaction();
+    int serial = 0;
+    for (const Row& row : found) {
+        insert.bindValue(0, row.path);
+        insert.bindValue(1, row.title);
+        insert.bindValue(2, 1);
+        insert.bindValue(3, QVariant());
+        insert.bindValue(4, ++serial);
+        if (!insert.exec()) {
+            std::fprintf(stderr, "reference insert failed\n");
+            break;
+        }
+    }
+    connection.database().commit();
+    insert.finish();
+    connection.close();
+    rows = serial;
+    return secondsSince(start);
+}
+
+double runBuild(const fs::path& root, const QString& databaseFile, QString& summary) {
+    QString out;
+    QString progress;
+    QTextStream outStream(&out);
+    QTextStream progressStream(&progress);
+    const auto start = Clock::now();
+    const int status = reelvista::builder::runBuildCommand(
+        {QStringLiteral("--database"), databaseFile, QString::fromStdString(root.string())},
+        outStream, progressStream);
+    const double seconds = secondsSince(start);
+    if (status != 0)
+        std::fprintf(stderr, "build failed (%d): %s\n", status, qPrintable(progress));
+    summary = out.trimmed();
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Options options;
+    if (!parse(argc, argv, options))
+        return 2;
+
+    QTemporaryDir work;
+    work.setAutoRemove(!options.keep);
+    const fs::path root = fs::path(work.path().toStdString()) / "Movies";
+    std::printf("generating %d movies in %s ...\n", options.movies, root.c_str());
+    std::fflush(stdout);
+    const auto generationStart = Clock::now();
+    const int expected = generateLibrary(root, options.movies);
+    std::printf("generated %d movies in %.1f s\n", expected, secondsSince(generationStart));
+
+    // A first walk brings the tree into the cache for both candidates.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(root))
+        ++entries;
+
+    const QString referenceFile = work.filePath(QStringLiteral("reference.db"));
+    const QString buildFile = work.filePath(QStringLiteral("MovieDataBaseEN.db"));
+    double bestReference = 1e9;
+    double bestBuild = 1e9;
+    int referenceRows = 0;
+    QString summary;
+    for (int round = 1; round <= options.rounds; ++round) {
+        const double reference = runReference(root, referenceFile, referenceRows);
+        const double build = runBuild(root, buildFile, summary);
+        std::printf("round %d: reference %.3f s, build %.3f s\n", round, reference, build);
+        bestReference = std::min(bestReference, reference);
+        bestBuild = std::min(bestBuild, build);
+    }
+
+    std::printf("\n%zu entries walked; %d reference rows; build: %s\n", entries, referenceRows,
+                qPrintable(summary));
+    std::printf("reference (walk + one bulk insert): %8.3f s  %10.0f rows/s\n", bestReference,
+                referenceRows / bestReference);
+    std::printf("headless build:                     %8.3f s  %10.0f movies/s  (goal >= 50000)\n",
+                bestBuild, expected / bestBuild);
+    std::printf("ratio build / reference:            %8.2f              (goal <= 1.5)\n",
+                bestBuild / bestReference);
+    if (options.keep)
+        std::printf("kept %s\n", qPrintable(work.path()));
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "builder/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace reelvista::builder {
+
+namespace {
+
+std::optional<QString> sectionName(const QString& line) {
+    const QString trimmed = line.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return std::nullopt;
+    return trimmed.mid(1, close - 1).trimmed();
+}
+
+bool isComment(const QString& line) {
+    const QString trimmed = line.trimmed();
+    return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+}
+
+bool sameName(const QString& left, const QString& right) {
+    return left.compare(right, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool IniFile::load(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray content = file.readAll();
+    byteOrderMark_ = content.startsWith("\xEF\xBB\xBF");
+    if (byteOrderMark_)
+        content.remove(0, 3);
+    QString text = QString::fromUtf8(content);
+    lineEnd_ = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines_ = text.split(QLatin1Char('\n'));
+    // A final line end leaves one empty piece that is no line.
+    if (!lines_.isEmpty() && lines_.last().isEmpty())
+        lines_.removeLast();
+    return true;
+}
+
+bool IniFile::save(const QString& path) const {
+    QString text;
+    for (const QString& line : lines_)
+        text += line + lineEnd_;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (byteOrderMark_)
+        file.write("\xEF\xBB\xBF");
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+IniFile::KeyLine IniFile::findKey(const QString& section, const QString& key,
+                                  qsizetype* sectionEnd) const {
+    bool inSection = false;
+    *sectionEnd = -1;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const QString& line = lines_[i];
+        if (const auto name = sectionName(line)) {
+            inSection = sameName(*name, section);
+            if (inSection)
+                *sectionEnd = i;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!line.trimmed().isEmpty())
+            *sectionEnd = i;
+        if (isComment(line))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals >= 0 && sameName(line.left(equals).trimmed(), key))
+            return {i, equals};
+    }
+    return {};
+}
+
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
+    qsizetype sectionEnd = -1;
+    const KeyLine found = findKey(section, key, &sectionEnd);
+    if (found.line < 0)
+        return std::nullopt;
+    return lines_[found.line].mid(found.equals + 1).trimmed();
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
+    qsizetype sectionEnd = -1;
+    const KeyLine found = findKey(section, key, &sectionEnd);
+    if (found.line >= 0) {
+        // The key keeps its own spelling and the blanks around it.
+        QString& line = lines_[found.line];
+        line = line.left(found.equals + 1) + value;
+    } else if (sectionEnd >= 0) {
+        lines_.insert(sectionEnd + 1, key + QLatin1Char('=') + value);
+    } else {
+        lines_.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines_.append(key + QLatin1Char('=') + value);
+    }
+}
+
+}  // namespace reelvista::builder

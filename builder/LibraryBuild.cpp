@@ -1,0 +1,185 @@
+#include "builder/LibraryBuild.h"
+
+#include <thread>
+
+#include "builder/BuildMessages.h"
+#include "builder/FolderListing.h"
+#include "builder/MovieNames.h"
+#include "library/LibraryCompaction.h"
+#include "library/LibraryConnection.h"
+#include "library/LibraryError.h"
+
+namespace reelvista::builder {
+
+namespace {
+
+constexpr int kDeepestLevel = 5;
+
+QString joined(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') + name;
+}
+
+QStringList joinedAll(const QString& folder, const QStringList& names) {
+    QStringList paths;
+    paths.reserve(names.size());
+    for (const QString& name : names)
+        paths.append(joined(folder, name));
+    return paths;
+}
+
+}  // namespace
+
+LibraryBuild::LibraryBuild(library::LibraryConnection& connection, bool& libraryBusy,
+                           BuildObserver& observer)
+    : connection_(connection), libraryBusy_(libraryBusy), observer_(observer) {}
+
+BuildResult LibraryBuild::run(const BuildSettings& settings) {
+    BuildResult result;
+    if (settings.mainFolders.isEmpty()) {
+        observer_.noMainFolders(messages::kNoMainFolders);
+        result.outcome = BuildResult::Outcome::NoMainFolders;
+        return result;
+    }
+    settings_ = &settings;
+    movieCounter_ = 0;
+    genreId_ = 0;
+    artistId_ = 0;
+    observer_.processPendingEvents();
+    try {
+        emptyAndCompact();
+        connection_.open();
+        observer_.messageChanged(messages::kScanning);
+        writer_.emplace(connection_);
+        for (int i = 0; i < settings.mainFolders.size(); ++i)
+            walkMainFolder(i, settings.mainFolders[i]);
+        result.genresAdded = writer_->addedGenres();
+        result.artistsAdded = writer_->addedArtists();
+        writer_.reset();
+        observer_.processPendingEvents();
+        connection_.close();
+        observer_.libraryClosedAfterWalk();
+        observer_.messageChanged(movieCounter_ == 0 ? messages::kNothingFound
+                                                    : messages::kFinished);
+    } catch (const library::LibraryError& error) {
+        result.outcome = BuildResult::Outcome::Failed;
+        result.errorText = error.text();
+        if (writer_) {
+            result.genresAdded = writer_->addedGenres();
+            result.artistsAdded = writer_->addedArtists();
+        }
+        writer_.reset();
+        connection_.close();
+    }
+    result.movies = movieCounter_;
+    settings_ = nullptr;
+    return result;
+}
+
+void LibraryBuild::emptyAndCompact() {
+    connection_.close();
+    connection_.open();
+    library::emptyLibrary(connection_);
+    connection_.close();
+
+    libraryBusy_ = true;
+    observer_.processPendingEvents();
+
+    observer_.messageChanged(messages::kCompacting);
+    if (library::compactLibraryFile(connection_.databaseFile()))
+        observer_.messageChanged(messages::kCompacted);
+    else
+        observer_.compactionFailed();
+}
+
+void LibraryBuild::walkMainFolder(int index, const QString& mainFolder) {
+    pause(settings_->pauses.beforeMainFolder);
+    observer_.mainFolderEntered(index);
+    observer_.processPendingEvents();
+
+    const QStringList genreNames = listFolder(mainFolder + QLatin1Char('/')).folders;
+    const QStringList genreFolders = joinedAll(mainFolder, genreNames);
+    observer_.genreFoldersListed(genreFolders);
+    for (int j = 0; j < genreFolders.size(); ++j) {
+        pause(settings_->pauses.beforeGenreOrArtistFolder);
+        observer_.genreFolderEntered(j);
+        walkGenreFolder(genreFolders[j], genreNames[j]);
+    }
+}
+
+void LibraryBuild::walkGenreFolder(const QString& path, const QString& name) {
+    const FolderListing listing = listFolder(path + QLatin1Char('/'));
+    artistId_ = 0;
+    {
+        library::FolderTransaction rows = writer_->beginFolder();
+        genreId_ = writer_->findOrAddGenre(name);
+        processFiles(path, listing.files, Placement::InGenreFolder);
+        rows.commit();
+    }
+    const QStringList artistFolders = joinedAll(path, listing.folders);
+    observer_.artistFoldersListed(artistFolders);
+    for (int k = 0; k < artistFolders.size(); ++k) {
+        pause(settings_->pauses.beforeGenreOrArtistFolder);
+        observer_.artistFolderEntered(k);
+        observer_.processPendingEvents();
+        walkArtistFolder(artistFolders[k], listing.folders[k]);
+    }
+}
+
+void LibraryBuild::walkArtistFolder(const QString& path, const QString& name) {
+    const FolderListing listing = listFolder(path + QLatin1Char('/'));
+    {
+        library::FolderTransaction rows = writer_->beginFolder();
+        artistId_ = writer_->findOrAddArtist(name, genreId_);
+        processFiles(path, listing.files, Placement::BelowArtist);
+        rows.commit();
+    }
+    walkMovieFolders(path, listing.folders, 3);
+}
+
+void LibraryBuild::walkMovieFolders(const QString& parent, const QStringList& names, int level) {
+    for (const QString& name : names) {
+        const QString path = joined(parent, name);
+        const FolderListing listing = listFolder(path + QLatin1Char('/'));
+        if (!listing.files.isEmpty()) {
+            library::FolderTransaction rows = writer_->beginFolder();
+            processFiles(path, listing.files, Placement::BelowArtist);
+            rows.commit();
+        }
+        if (level < kDeepestLevel)
+            walkMovieFolders(path, listing.folders, level + 1);
+    }
+}
+
+void LibraryBuild::processFiles(const QString& folder, const QStringList& files,
+                                Placement placement) {
+    const QStringList markers = markersAmong(files);
+    if (markers.isEmpty()) {
+        for (const QString& name : files) {
+            if (settings_->exclusions.IsFilteredExt(extensionOf(name)))
+                continue;
+            addMovie(joined(folder, name), titleOf(name), placement);
+        }
+    } else if (const auto startFile = dvdStartFileIn(folder, files)) {
+        // A DVD folder is one movie; its other files are parts of the disc.
+        addMovie(joined(folder, *startFile), titleOfMarker(markers.first()), placement);
+    }
+}
+
+void LibraryBuild::addMovie(const QString& path, const QString& title, Placement placement) {
+    ++movieCounter_;
+    library::MovieRow row;
+    row.filePath = path;
+    row.songName = title;
+    row.swanId = placement == Placement::InGenreFolder ? 0 : artistId_;
+    if (placement == Placement::InGenreFolder)
+        row.yyId = genreId_;
+    row.serial = movieCounter_;
+    writer_->addMovie(row);
+}
+
+void LibraryBuild::pause(std::chrono::milliseconds duration) const {
+    if (duration.count() > 0)
+        std::this_thread::sleep_for(duration);
+}
+
+}  // namespace reelvista::builder

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+#include "builder/BuildObserver.h"
+#include "builder/ExclusionList.h"
+#include "library/LibraryWriter.h"
+
+namespace reelvista::library {
+class LibraryConnection;
+}
+
+namespace reelvista::builder {
+
+// Pauses that keep a window's build watchable; a build without a window takes none.
+struct BuildPauses {
+    std::chrono::milliseconds beforeMainFolder{0};
+    std::chrono::milliseconds beforeGenreOrArtistFolder{0};
+};
+
+struct BuildSettings {
+    // Folder paths without a trailing separator, walked in this order.
+    QStringList mainFolders;
+    ExclusionList exclusions;
+    BuildPauses pauses;
+};
+
+struct BuildResult {
+    enum class Outcome { Finished, NoMainFolders, Failed };
+    Outcome outcome = Outcome::Finished;
+    // The database's own text when the build failed.
+    QString errorText;
+    int movies = 0;
+    int genresAdded = 0;
+    int artistsAdded = 0;
+};
+
+// Rebuilds the library from the folder layout: empties the three tables, compacts the file
+// and walks every main folder. Levels below a main folder: 1 genre folders, 2 artist
+// folders, 3 to 5 movie folders of the artist; deeper folders are not visited. A folder's own
+// files come before its sub-folders; a folder holding a DVD name marker is one DVD movie.
+class LibraryBuild {
+  public:
+    // The busy flag is set once the tables are emptied and stays set: the library must be
+    // loaded again before the program may close.
+    LibraryBuild(library::LibraryConnection& connection, bool& libraryBusy,
+                 BuildObserver& observer);
+
+    // Runs the whole build; it closes the connection at its end, also after a failure.
+    BuildResult run(const BuildSettings& settings);
+
+  private:
+    enum class Placement { InGenreFolder, BelowArtist };
+
+    void emptyAndCompact();
+    void walkMainFolder(int index, const QString& mainFolder);
+    void walkGenreFolder(const QString& path, const QString& name);
+    void walkArtistFolder(const QString& path, const QString& name);
+    void walkMovieFolders(const QString& parent, const QStringList& names, int level);
+    void processFiles(const QString& folder, const QStringList& files, Placement placement);
+    void addMovie(const QString& path, const QString& title, Placement placement);
+    void pause(std::chrono::milliseconds duration) const;
+
+    library::LibraryConnection& connection_;
+    bool& libraryBusy_;
+    BuildObserver& observer_;
+
+    // State of the running build.
+    const BuildSettings* settings_ = nullptr;
+    std::optional<library::LibraryWriter> writer_;
+    int movieCounter_ = 0;
+    int genreId_ = 0;
+    int artistId_ = 0;
+};
+
+}  // namespace reelvista::builder

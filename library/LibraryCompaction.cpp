@@ -1,0 +1,67 @@
+#include "library/LibraryCompaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+
+#include "library/LibraryFiles.h"
+#include "library/SqlConnectionScope.h"
+
+namespace reelvista::library {
+
+namespace {
+
+bool removeLeftover(const QString& target) {
+    const QFileInfo leftover(target);
+    if (!leftover.exists() && !leftover.isSymLink())
+        return true;
+    return QFile::remove(target);
+}
+
+bool writeCompactedCopy(const QString& databaseFile, const QString& target) {
+    SqlConnectionScope scope;
+    QSqlDatabase& database = scope.database();
+    database.setDatabaseName(databaseFile);
+    if (!database.open())
+        return false;
+    QSqlQuery query(database);
+    if (!query.prepare(QStringLiteral("VACUUM INTO ?")))
+        return false;
+    query.addBindValue(target);
+    return query.exec();
+}
+
+// Replaces the database in one step: a reader never sees a half-copied file, and a failed
+// copy leaves the old file in place.
+bool copyOver(const QString& source, const QString& destination) {
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile output(destination);
+    if (!output.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!input.atEnd()) {
+        const QByteArray chunk = input.read(kChunk);
+        if (chunk.isEmpty() || output.write(chunk) != chunk.size())
+            return false;
+    }
+    return output.commit();
+}
+
+}  // namespace
+
+bool compactLibraryFile(const QString& databaseFile) {
+    const QString target = compactionTargetFor(databaseFile);
+    if (!removeLeftover(target))
+        return false;
+    // Opening a missing file would create an empty one.
+    if (!QFileInfo(databaseFile).isFile())
+        return false;
+    if (!writeCompactedCopy(databaseFile, target))
+        return false;
+    return copyOver(target, databaseFile);
+}
+
+}  // namespace reelvista::library

@@ -1,0 +1,39 @@
+#include "library/LibraryQuery.h"
+
+#include <QSqlError>
+
+#include "library/LibraryConnection.h"
+#include "library/LibraryError.h"
+
+namespace reelvista::library {
+
+void LibraryQuery::open(const QString& statement) {
+    close();
+    if (!connection_.isOpen())
+        throw LibraryError(QStringLiteral("数据库没有打开"));
+    QSqlQuery& query = query_.emplace(connection_.database());
+    query.setForwardOnly(true);
+    if (!query.exec(statement)) {
+        const QSqlError error = query.lastError();
+        close();
+        throwSqlError(error, QStringLiteral("数据库语句失败"));
+    }
+}
+
+bool LibraryQuery::next() {
+    return query_ && query_->next();
+}
+
+QVariant LibraryQuery::value(int field) const {
+    return query_ ? query_->value(field) : QVariant();
+}
+
+QVariant LibraryQuery::value(const QString& field) const {
+    return query_ ? query_->value(field) : QVariant();
+}
+
+void LibraryQuery::close() {
+    query_.reset();
+}
+
+}  // namespace reelvista::library

@@ -1,0 +1,10 @@
+#include "library/TDM.h"
+
+#include "library/LibraryFiles.h"
+
+void TDM::setConnectionText(const QString& programFolder) {
+    ADOGenre.close();
+    ADOArtist.close();
+    ADOMovie.close();
+    A22D1O1Cao1n1.setDatabaseFile(reelvista::library::connectionText(programFolder));
+}

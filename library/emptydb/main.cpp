@@ -1,0 +1,32 @@
+// Writes the empty library that ships beside the program: reelvista-empty-library FILE
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include "library/LibraryConnection.h"
+#include "library/LibraryError.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
+        err << "用法: reelvista-empty-library 文件\n";
+        return 2;
+    }
+    const QString file = arguments.at(1);
+    if (QFile::exists(file) && !QFile::remove(file)) {
+        err << "无法删除旧文件: " << file << '\n';
+        return 1;
+    }
+    try {
+        reelvista::library::LibraryConnection connection;
+        connection.setDatabaseFile(file);
+        connection.open();
+        connection.close();
+    } catch (const reelvista::library::LibraryError& error) {
+        err << error.text() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+#include "builder/BuildMessages.h"
+#include "library/LibraryFiles.h"
+#include "tests/builder/BuildFixture.h"
+
+namespace reelvista::builder {
+namespace {
+
+using test::BuildFixture;
+
+// A folder tree, the build's inputs, and the rows it must leave.
+struct TreeCase {
+    const char* name;
+    QStringList entries;
+    QStringList mainFolders;
+    QStringList exclusions;
+    // "Serial|path|title|artist|genre"; genre only for a movie that lies in a genre folder.
+    QStringList movies;
+    QStringList genres;
+    // "name|genre".
+    QStringList artists;
+};
+
+void PrintTo(const TreeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TreeBuildTest : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(TreeBuildTest, LeavesTheRowsOfTheLayout) {
+    const TreeCase& c = GetParam();
+    BuildFixture fixture;
+    fixture.tree.make(c.entries);
+    const BuildResult result = fixture.build(c.mainFolders, c.exclusions);
+    ASSERT_EQ(result.outcome, BuildResult::Outcome::Finished) << result.errorText.toStdString();
+    EXPECT_EQ(fixture.movies(), c.movies);
+    EXPECT_EQ(fixture.genres(), c.genres);
+    EXPECT_EQ(fixture.artists(), c.artists);
+    EXPECT_EQ(result.movies, c.movies.size());
+    EXPECT_EQ(result.genresAdded, c.genres.size());
+    EXPECT_EQ(result.artistsAdded, c.artists.size());
+}
+
+const QString kLongName = QString(200, QLatin1Char('L'));
+
+const TreeCase kTreeCases[] = {
+    {"Levels",
+     {"m/top.mkv", "m/Empty/", "m/G/g.mkv", "m/G/A/a.mkv", "m/G/A/3/b.mkv", "m/G/A/3/4/c.mkv",
+      "m/G/A/3/4/5/d.mkv", "m/G/A/3/4/5/6/e.mkv", "m/G/NoFiles/"},
+     {"m"},
+     {},
+     {"1|m/G/g.mkv|g|-|G", "2|m/G/A/a.mkv|a|A|-", "3|m/G/A/3/b.mkv|b|A|-",
+      "4|m/G/A/3/4/c.mkv|c|A|-", "5|m/G/A/3/4/5/d.mkv|d|A|-"},
+     {"Empty", "G"},
+     {"A|G", "NoFiles|G"}},
+    {"GenreUnderTwoMainFolders",
+     {"m1/Drama/a.mkv", "m2/Drama/b.mkv", "m3/drama/c.mkv"},
+     {"m1", "m2", "m3"},
+     {},
+     {"1|m1/Drama/a.mkv|a|-|Drama", "2|m2/Drama/b.mkv|b|-|Drama", "3|m3/drama/c.mkv|c|-|drama"},
+     {"Drama", "drama"},
+     {}},
+    {"ArtistUnderTwoGenres",
+     {"m/Action/Bond/a.mkv", "m/Spy/Bond/b.mkv", "m/Spy/Smiley/c.mkv"},
+     {"m"},
+     {},
+     {"1|m/Action/Bond/a.mkv|a|Bond|-", "2|m/Spy/Bond/b.mkv|b|Bond|-",
+      "3|m/Spy/Smiley/c.mkv|c|Smiley|-"},
+     {"Action", "Spy"},
+     {"Bond|Action", "Smiley|Spy"}},
+    {"DvdFolders",
+     {"m/G/VIDEO_TS.IFO", "m/G/_Goldfinger.DVD", "m/G/x.mkv", "m/G/A/VIDEO_TS/VIDEO_TS.IFO",
+      "m/G/A/VIDEO_TS/VIDEO_TS.BUP", "m/G/A/VIDEO_TS/VTS_01_1.VOB",
+      "m/G/A/VIDEO_TS/_Die Another Day.DVD", "m/G/B/disc/video_ts.ifo", "m/G/B/disc/vts_01_1.vob",
+      "m/G/B/disc/_Casino Royale.dvd", "m/G/C/VIDEO_TS.IFO", "m/G/C/_b.DVD", "m/G/C/_a.DVD"},
+     {"m"},
+     // The exclusion list does not apply to a DVD folder.
+     {".IFO", ".VOB"},
+     {"1|m/G/VIDEO_TS.IFO|Goldfinger|-|G", "2|m/G/A/VIDEO_TS/VIDEO_TS.IFO|Die Another Day|A|-",
+      "3|m/G/B/disc/video_ts.ifo|Casino Royale|B|-", "4|m/G/C/VIDEO_TS.IFO|a|C|-"},
+     {"G"},
+     {"A|G", "B|G", "C|G"}},
+    {"MarkerWithoutStartFile",
+     {"m/G/A/VIDEO_TS/_Lost.DVD", "m/G/A/VIDEO_TS/VTS_01_1.VOB", "m/G/B/VIDEO_TS/_Dir.DVD",
+      "m/G/B/VIDEO_TS/VIDEO_TS.IFO/", "m/G/C/VIDEO_TS/VIDEO_TS.IFO", "m/G/C/VIDEO_TS/VTS_01_1.VOB"},
+     {"m"},
+     {},
+     // Without a marker, DVD files are ordinary movies.
+     {"1|m/G/C/VIDEO_TS/VIDEO_TS.IFO|VIDEO_TS|C|-", "2|m/G/C/VIDEO_TS/VTS_01_1.VOB|VTS_01_1|C|-"},
+     {"G"},
+     {"A|G", "B|G", "C|G"}},
+    {"ExclusionList",
+     {"m/G/A/a.TXT", "m/G/A/b.txt", "m/G/A/c.nfo", "m/G/A/d.srt", "m/G/A/e.SRT", "m/G/A/f.mkv",
+      "m/G/A/g.txt.mkv", "m/G/A/h.mkv.txt", "m/G/A/i.jpeg", "m/G/A/noext"},
+     {"m"},
+     {".txt", "NFO", ".Srt", ".JPEG"},
+     {"1|m/G/A/c.nfo|c|A|-", "2|m/G/A/f.mkv|f|A|-", "3|m/G/A/g.txt.mkv|g.txt|A|-",
+      "4|m/G/A/noext|noext|A|-"},
+     {"G"},
+     {"A|G"}},
+    {"HiddenEntries",
+     {"m/.hidden/a.mkv", "m/G/.x.mkv", "m/G/.A/b.mkv", "m/G/A/.c.mkv", "m/G/A/d.mkv",
+      "m/G/A/3/.hid/e.mkv", "m/G/A/dangling -> nowhere"},
+     {"m"},
+     {},
+     {"1|m/G/A/d.mkv|d|A|-"},
+     {"G"},
+     {"A|G"}},
+    {"SameMainFolderTwice",
+     {"m/G/a.mkv", "m/G/A/b.mkv"},
+     {"m", "m"},
+     {},
+     {"1|m/G/a.mkv|a|-|G", "2|m/G/A/b.mkv|b|A|-", "3|m/G/a.mkv|a|-|G", "4|m/G/A/b.mkv|b|A|-"},
+     {"G"},
+     {"A|G"}},
+    {"NamesThatAreNotPlainText",
+     {"m/It's/O'Brien \"Quote\"/Don't.mkv", "m/It's/50%_off; --x/%_;.avi",
+      "m/武侠片/a_c/侠客行.mkv", "m/武侠片/abc/x.mkv", "m/武侠片/a%c/y.mkv",
+      "m/武侠片/" + kLongName + "/" + kLongName + ".mkv"},
+     {"m"},
+     {},
+     {"1|m/It's/50%_off; --x/%_;.avi|%_;|50%_off; --x|-",
+      "2|m/It's/O'Brien \"Quote\"/Don't.mkv|Don't|O'Brien \"Quote\"|-",
+      "3|m/武侠片/a%c/y.mkv|y|a%c|-", "4|m/武侠片/abc/x.mkv|x|abc|-",
+      "5|m/武侠片/a_c/侠客行.mkv|侠客行|a_c|-",
+      "6|m/武侠片/" + kLongName + "/" + kLongName + ".mkv|" + kLongName + "|" + kLongName + "|-"},
+     {"It's", "武侠片"},
+     {"50%_off; --x|It's", "O'Brien \"Quote\"|It's", "a%c|武侠片", "abc|武侠片", "a_c|武侠片",
+      kLongName + "|武侠片"}},
+    {"ListingOrder",
+     {"m/G/A/b.mkv", "m/G/A/A.mkv", "m/G/A/_z.mkv", "m/G/A/10.mkv", "m/G/A/9.mkv", "m/G/A/C.mkv",
+      "m/G/A/x.mkv", "m/G/A/X.mkv"},
+     {"m"},
+     {},
+     {"1|m/G/A/10.mkv|10|A|-", "2|m/G/A/9.mkv|9|A|-", "3|m/G/A/A.mkv|A|A|-", "4|m/G/A/b.mkv|b|A|-",
+      "5|m/G/A/C.mkv|C|A|-", "6|m/G/A/X.mkv|X|A|-", "7|m/G/A/x.mkv|x|A|-", "8|m/G/A/_z.mkv|_z|A|-"},
+     {"G"},
+     {"A|G"}},
+    {"LinkedFoldersAreFollowedToTheLevelLimit",
+     {"store/a.mkv", "store/loop -> .", "m/G/A -> ../../store"},
+     {"m"},
+     {},
+     {"1|m/G/A/a.mkv|a|A|-", "2|m/G/A/loop/a.mkv|a|A|-", "3|m/G/A/loop/loop/a.mkv|a|A|-",
+      "4|m/G/A/loop/loop/loop/a.mkv|a|A|-"},
+     {"G"},
+     {"A|G"}},
+    {"NothingToAdd", {"m/"}, {"m"}, {}, {}, {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TreeBuildTest, ::testing::ValuesIn(kTreeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LibraryBuildTest, ReportsItsStepsAndLeavesTheLibraryBusy) {
+    BuildFixture fixture;
+    fixture.tree.make({"m1/G/A/a.mkv", "m1/H/", "m2/K/k.mkv"});
+    const BuildResult result = fixture.build({"m1", "m2"});
+    ASSERT_EQ(result.outcome, BuildResult::Outcome::Finished);
+    const auto& seen = fixture.observer;
+    EXPECT_EQ(seen.messages, (QStringList{messages::kCompacting, messages::kCompacted,
+                                          messages::kScanning, messages::kFinished}));
+    EXPECT_EQ(seen.mainFolders, (QList<int>{0, 1}));
+    const QString root = fixture.tree.path() + "/";
+    EXPECT_EQ(seen.genreLists,
+              (QList<QStringList>{{root + "m1/G", root + "m1/H"}, {root + "m2/K"}}));
+    EXPECT_EQ(seen.artistLists, (QList<QStringList>{{root + "m1/G/A"}, {}, {}}));
+    EXPECT_EQ(seen.beeps, 0);
+    EXPECT_EQ(seen.reopened, 1);
+    EXPECT_TRUE(fixture.libraryBusy);
+    EXPECT_FALSE(fixture.connection.isOpen());
+}
+
+TEST(LibraryBuildTest, ANewBuildReplacesTheLibrary) {
+    BuildFixture fixture;
+    fixture.tree.make({"old/Old/O/o.mkv", "new/New/n.mkv"});
+    ASSERT_EQ(fixture.build({"old"}).outcome, BuildResult::Outcome::Finished);
+    ASSERT_EQ(fixture.build({"new"}).outcome, BuildResult::Outcome::Finished);
+    EXPECT_EQ(fixture.movies(), QStringList{"1|new/New/n.mkv|n|-|New"});
+    EXPECT_EQ(fixture.genres(), QStringList{"New"});
+    EXPECT_EQ(fixture.artists(), QStringList{});
+}
+
+TEST(LibraryBuildTest, NoMovieFoundEndsWithTheNothingFoundMessage) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/G/A/"});
+    ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
+    EXPECT_EQ(fixture.observer.messages.last(), messages::kNothingFound);
+    EXPECT_FALSE(fixture.observer.messages.contains(messages::kFinished));
+}
+
+TEST(LibraryBuildTest, AnEmptyMainFolderListOnlyShowsTheMessage) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/G/a.mkv"});
+    ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
+    fixture.libraryBusy = false;
+    fixture.observer.messages.clear();
+    EXPECT_EQ(fixture.build({}).outcome, BuildResult::Outcome::NoMainFolders);
+    EXPECT_EQ(fixture.observer.boxes, QStringList{messages::kNoMainFolders});
+    EXPECT_TRUE(fixture.observer.messages.isEmpty());
+    EXPECT_FALSE(fixture.libraryBusy);
+    EXPECT_EQ(fixture.movies(), QStringList{"1|m/G/a.mkv|a|-|G"});
+}
+
+TEST(LibraryBuildTest, ALeftoverCompactionTargetIsDeletedFirst) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/G/a.mkv", "lib/New" + library::DBFileName});
+    ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
+    EXPECT_EQ(fixture.observer.beeps, 0);
+    EXPECT_TRUE(fixture.observer.messages.contains(messages::kCompacted));
+    QFile target(library::compactionTargetFor(fixture.databaseFile()));
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(target.readAll().startsWith("SQLite format 3"));
+}
+
+TEST(LibraryBuildTest, AFailingCompactionBeepsAndTheBuildGoesOn) {
+    BuildFixture fixture;
+    // A folder with content in the target's place cannot be deleted.
+    fixture.tree.make({"m/G/a.mkv", "lib/New" + library::DBFileName + "/keep"});
+    ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
+    EXPECT_EQ(fixture.observer.beeps, 1);
+    EXPECT_EQ(fixture.observer.messages,
+              (QStringList{messages::kCompacting, messages::kScanning, messages::kFinished}));
+    EXPECT_EQ(fixture.movies(), QStringList{"1|m/G/a.mkv|a|-|G"});
+}
+
+TEST(LibraryBuildTest, ADatabaseThatCannotBeCreatedStopsTheBuildWithItsText) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/G/a.mkv"});
+    fixture.connection.setDatabaseFile(fixture.tree.path("missing/" + library::DBFileName));
+    const BuildResult result = fixture.build({"m"});
+    EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
+    EXPECT_FALSE(result.errorText.isEmpty());
+    EXPECT_FALSE(fixture.libraryBusy);
+    EXPECT_FALSE(fixture.connection.isOpen());
+}
+
+TEST(LibraryBuildTest, AFileThatIsNoDatabaseStopsTheBuildAndIsLeftAlone) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/G/a.mkv"});
+    {
+        QFile file(fixture.databaseFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+    }
+    const BuildResult result = fixture.build({"m"});
+    EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
+    EXPECT_FALSE(result.errorText.isEmpty());
+    EXPECT_EQ(QFileInfo(fixture.databaseFile()).size(), 2048);
+}
+
+TEST(LibraryBuildTest, ARefusedStatementStopsTheBuildAndKeepsWhatWasWritten) {
+    BuildFixture fixture;
+    fixture.tree.make({"old/Old/o.mkv", "m/G/A/a.mkv", "m/G/A/b.mkv", "m/G/A/poison.mkv",
+                       "m/G/A/z.mkv", "m/G/B/c.mkv"});
+    ASSERT_EQ(fixture.build({"old"}).outcome, BuildResult::Outcome::Finished);
+    fixture.exec(QStringLiteral(
+        "CREATE TRIGGER NoPoison BEFORE INSERT ON Movie WHEN NEW.SongName = 'poison' "
+        "BEGIN SELECT RAISE(ABORT, 'movie refused'); END"));
+    const BuildResult result = fixture.build({"m"});
+    EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
+    EXPECT_TRUE(result.errorText.contains(QLatin1String("movie refused")))
+        << result.errorText.toStdString();
+    EXPECT_EQ(fixture.movies(), (QStringList{"1|m/G/A/a.mkv|a|A|-", "2|m/G/A/b.mkv|b|A|-"}));
+    EXPECT_EQ(fixture.genres(), QStringList{"G"});
+    EXPECT_EQ(fixture.artists(), QStringList{"A|G"});
+    EXPECT_TRUE(fixture.libraryBusy);
+    EXPECT_FALSE(fixture.connection.isOpen());
+}
+
+TEST(LibraryBuildTest, RefusedGenreAndArtistRowsGiveTheFallBackIdentities) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/Bad/x.mkv", "m/Bad/Nobody/y.mkv", "m/Good/Nobody/z.mkv"});
+    fixture.exec(
+        QStringLiteral("CREATE TRIGGER NoBad BEFORE INSERT ON Genre WHEN NEW.name = "
+                       "'Bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    fixture.exec(
+        QStringLiteral("CREATE TRIGGER NoNobody BEFORE INSERT ON Artist WHEN NEW.name = "
+                       "'Nobody' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
+    EXPECT_EQ(
+        fixture.rows(QStringLiteral("SELECT SongName, SwanID, YYID FROM Movie ORDER BY Serial")),
+        (QStringList{"x|0|1", "y|0|-", "z|0|-"}));
+    EXPECT_EQ(fixture.genres(), QStringList{"Good"});
+}
+
+// Removes one genre folder as soon as the genre list is shown.
+class FolderRemover : public test::RecordingObserver {
+  public:
+    explicit FolderRemover(QString folder) : folder_(std::move(folder)) {}
+    void genreFoldersListed(const QStringList& folders) override {
+        RecordingObserver::genreFoldersListed(folders);
+        QDir(folder_).removeRecursively();
+    }
+
+  private:
+    QString folder_;
+};
+
+TEST(LibraryBuildTest, AFolderThatIsGoneWhenItsTurnComesIsPassedOver) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/A/a.mkv", "m/B/Artist/b.mkv", "m/C/c.mkv"});
+    FolderRemover remover(fixture.tree.path("m/B"));
+    builder::BuildSettings settings;
+    settings.mainFolders = {fixture.tree.path("m")};
+    bool busy = false;
+    const BuildResult result = LibraryBuild(fixture.connection, busy, remover).run(settings);
+    ASSERT_EQ(result.outcome, BuildResult::Outcome::Finished);
+    EXPECT_EQ(fixture.movies(), (QStringList{"1|m/A/a.mkv|a|-|A", "2|m/C/c.mkv|c|-|C"}));
+    EXPECT_EQ(fixture.genres(), (QStringList{"A", "B", "C"}));
+}
+
+TEST(LibraryBuildTest, AFolderWithoutAccessIsPassedOver) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    BuildFixture fixture;
+    fixture.tree.make({"m/A/a.mkv", "m/B/Artist/b.mkv", "m/C/c.mkv"});
+    ASSERT_TRUE(QFile::setPermissions(fixture.tree.path("m/B"), QFileDevice::WriteOwner));
+    const BuildResult result = fixture.build({"m"});
+    QFile::setPermissions(fixture.tree.path("m/B"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(result.outcome, BuildResult::Outcome::Finished);
+    EXPECT_EQ(fixture.movies(), (QStringList{"1|m/A/a.mkv|a|-|A", "2|m/C/c.mkv|c|-|C"}));
+}
+
+}  // namespace
+}  // namespace reelvista::builder

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/TForm_Main.h"
+#include "library/TDM.h"
 #include "platform/InstanceChannel.h"
 #include "playback/balancer/BalancerRegistration.h"
 
@@ -41,7 +42,8 @@ int runApplication(int argc, char** argv, const std::function<void(TForm_Main&)>
 
     gst_init(&argc, &argv);
     registerBalancerElement();
-    TForm_Main window(&channel);
+    TDM dm;
+    TForm_Main window(dm, &channel);
     if (onMainWindow)
         onMainWindow(window);
     window.show();

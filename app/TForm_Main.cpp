@@ -12,6 +12,7 @@
 #include "app/WindowLayout.h"
 #include "library/PlayListModel.h"
 #include "library/PlayListView.h"
+#include "library/TDM.h"
 #include "platform/InstanceChannel.h"
 #include "platform/ProgramFolder.h"
 #include "playback/GstMediaGraph.h"
@@ -31,8 +32,8 @@ const QString kStartClip = QStringLiteral("Reelvista Start.avi");
 
 }  // namespace
 
-TForm_Main::TForm_Main(reelvista::platform::InstanceChannel* channel, QWidget* parent)
-    : QMainWindow(parent), commandLine_(QCoreApplication::arguments()) {
+TForm_Main::TForm_Main(TDM& dm, reelvista::platform::InstanceChannel* channel, QWidget* parent)
+    : QMainWindow(parent), dm_(dm), commandLine_(QCoreApplication::arguments()) {
     CreateParams();
     setObjectName(QStringLiteral("TForm_Main"));
     setWindowTitle(QStringLiteral("Reelvista和播放器"));
@@ -44,6 +45,7 @@ TForm_Main::TForm_Main(reelvista::platform::InstanceChannel* channel, QWidget* p
     buildMiddle();
     buildStatusBar();
     buildMenus();
+    buildTree();
     connectPlayer();
 
     TPlaySong.setObjectName(QStringLiteral("TPlaySong"));
@@ -72,6 +74,7 @@ void TForm_Main::CreateParams() {
 
 void TForm_Main::FormCreate() {
     ProgramFolder = reelvista::platform::programFolder();
+    libraryFolder = ProgramFolder;
     resize(790, height());
     MoviePaths.clear();
     MovieTitles.clear();
@@ -189,5 +192,6 @@ void TForm_Main::FormResize() {
 void TForm_Main::setUpDecoders() {}
 void TForm_Main::writeRendererValues() {}
 void TForm_Main::LoadRemoteKeys() {}
-void TForm_Main::UpdateMovielist() {}
-void TForm_Main::closeLibraryConnection() {}
+void TForm_Main::closeLibraryConnection() {
+    dm_.A22D1O1Cao1n1.close();
+}

@@ -16,7 +16,10 @@ class QMenu;
 class QMenuBar;
 class QSlider;
 class QSplitter;
+class QProgressBar;
+class QStandardItemModel;
 class QStatusBar;
+class TDM;
 class QToolButton;
 class QTreeView;
 
@@ -45,8 +48,9 @@ struct CopyDataRecord;
 class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     Q_OBJECT
   public:
-    // channel: the single-instance channel whose messages this window handles (may be null).
-    explicit TForm_Main(reelvista::platform::InstanceChannel* channel = nullptr,
+    // dm: the data module with the library connection. channel: the single-instance channel
+    // whose messages this window handles (may be null).
+    explicit TForm_Main(TDM& dm, reelvista::platform::InstanceChannel* channel = nullptr,
                         QWidget* parent = nullptr);
     ~TForm_Main() override;
 
@@ -55,7 +59,10 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     QString DBFileName;
     QStringList MoviePaths;
     QStringList MovieTitles;
+    int SelectedMovie = 0;
     bool libraryBusy = false;
+    // The folder of the library file; the program folder unless set otherwise.
+    QString libraryFolder;
 
     reelvista::library::PlayList& playList() { return playList_; }
     reelvista::app::Player& player() { return *player_; }
@@ -87,6 +94,9 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     QSplitter* MainSplitter1 = nullptr;
     QWidget* ListPanel = nullptr;
     QTreeView* TreeView_list = nullptr;
+    QStandardItemModel* libraryTree = nullptr;
+    QMenu* PopupMenu_List = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
     reelvista::library::PlayListView* epGrid_List = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     reelvista::app::StatusPanels* statusPanels = nullptr;
@@ -110,6 +120,10 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     void MenuDownClick();
     void epGrid_ListDblClick();
     void TPlaySongTimer();
+    void TreeView_listChange(const QModelIndex& current);
+    void TreeView_listDblClick();
+    void Menu_AddListClick();
+    void Menu_MoviedatabaseClick();
     void TimerupdatelistTimer();
     void Btn_PlayClick();
     void MMStopClick();
@@ -140,6 +154,8 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     void buildMenus();
     void buildPlayListMenu();
     void connectPlayer();
+    void buildTree();
+    bool addSelectedMovie();
     void refreshPlayList();
     bool epGrid_ListKey(QKeyEvent* event);
 
@@ -161,6 +177,7 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     void LoadRemoteKeys();
     void closeLibraryConnection();
 
+    TDM& dm_;
     reelvista::library::PlayList playList_;
     reelvista::library::PlayListModel* playListModel_ = nullptr;
     reelvista::app::Player* player_ = nullptr;

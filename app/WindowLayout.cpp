@@ -1,14 +1,10 @@
 #include "app/WindowLayout.h"
 
+#include "platform/Rounding.h"
+
 namespace reelvista::app {
 
-int WindowLayout::roundHalfEven(long long numerator, long long denominator) {
-    long long quotient = numerator / denominator;
-    const long long twiceRemainder = 2 * (numerator % denominator);
-    if (twiceRemainder > denominator || (twiceRemainder == denominator && quotient % 2 != 0))
-        ++quotient;
-    return static_cast<int>(quotient);
-}
+using platform::roundHalfEven;
 
 int WindowLayout::inforPanelWidth(int windowWidth) {
     return roundHalfEven(windowWidth, 3) + 20;

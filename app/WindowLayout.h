@@ -9,9 +9,6 @@ struct WindowLayout {
     static constexpr int kPlayListHeight = 143;
     static constexpr int kTallWindow = 800;
 
-    // Whole number nearest to numerator / denominator, halves to even.
-    static int roundHalfEven(long long numerator, long long denominator);
-
     static int inforPanelWidth(int windowWidth);
     static int statusPanel1Width(int windowWidth, int panel0Width, int panel3Width);
     static int playListHeight(int windowHeight, int listPanelHeight);

@@ -62,4 +62,61 @@ QIcon applicationIcon() {
     });
 }
 
+namespace {
+
+constexpr int kTreeSize = 16;
+
+QPixmap drawSmall(const std::function<void(QPainter&)>& draw) {
+    QPixmap pixmap(kTreeSize, kTreeSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    return pixmap;
+}
+
+QPixmap folder(const QColor& colour) {
+    return drawSmall([&](QPainter& p) {
+        p.setPen(colour.darker(150));
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(1.5, 3.5, 6, 3), 1, 1);
+        p.drawRoundedRect(QRectF(1.5, 5.5, 13, 8.5), 1, 1);
+    });
+}
+
+void filmStrip(QPainter& p, const QRectF& strip) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawRect(strip);
+    p.setBrush(QColor(235, 235, 235));
+    for (qreal y = strip.top() + 1; y < strip.bottom() - 1; y += 3) {
+        p.drawRect(QRectF(strip.left() + 0.5, y, 1.5, 1.5));
+        p.drawRect(QRectF(strip.right() - 2, y, 1.5, 1.5));
+    }
+    p.setBrush(QColor(120, 170, 230));
+    p.drawRect(strip.adjusted(3, 1.5, -3, -1.5));
+}
+
+}  // namespace
+
+QIcon genreFolderIcon() {
+    return QIcon(folder(QColor(170, 170, 170)));
+}
+
+QIcon artistFolderIcon() {
+    return QIcon(folder(QColor(80, 140, 220)));
+}
+
+QIcon movieIcon() {
+    QIcon icon(drawSmall([](QPainter& p) {
+        p.setPen(QColor(120, 120, 120));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 0.5, 11, 15));
+        filmStrip(p, QRectF(4, 4, 8, 8));
+    }));
+    icon.addPixmap(drawSmall([](QPainter& p) { filmStrip(p, QRectF(2, 1, 12, 14)); }),
+                   QIcon::Selected);
+    return icon;
+}
+
 }  // namespace reelvista::resources

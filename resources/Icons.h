@@ -11,4 +11,10 @@ QIcon fastPlayIcon();
 QIcon slowPlayIcon();
 QIcon applicationIcon();
 
+// The library tree's 16 × 16 images: a grey folder (genre), a blue folder (artist), and a
+// page with a film strip (movie) that shows a film strip alone while selected.
+QIcon genreFolderIcon();
+QIcon artistFolderIcon();
+QIcon movieIcon();
+
 }  // namespace reelvista::resources

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -16,6 +17,7 @@
 #include "app/StatusPanels.h"
 #include "app/TForm_Main.h"
 #include "library/PlayListView.h"
+#include "library/TDM.h"
 #include "platform/CopyDataRecord.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,6 +28,8 @@ namespace {
 class MainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(libraryFolder_.isValid());
+        window_.libraryFolder = libraryFolder_.path() + "/";
         window_.setCommandLine({QStringLiteral("reelvista")});
         window_.show();
         ASSERT_TRUE(waitUntil([&] { return window_.isVisible(); }));
@@ -34,7 +38,9 @@ class MainWindow : public ::testing::Test {
 
     QAction* action(const char* name) { return window_.findChild<QAction*>(name); }
 
-    TForm_Main window_;
+    QTemporaryDir libraryFolder_;
+    TDM dm_;
+    TForm_Main window_{dm_};
 };
 
 TEST_F(MainWindow, EveryRegionIsNamedAndPlaced) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/WindowLayout.h"
+#include "platform/Rounding.h"
 
 using reelvista::app::WindowLayout;
 
@@ -13,9 +14,9 @@ TEST(WindowLayout, InforPanelIsAThirdPlusTwenty) {
 }
 
 TEST(WindowLayout, RoundsHalvesToEven) {
-    EXPECT_EQ(WindowLayout::roundHalfEven(5, 2), 2);
-    EXPECT_EQ(WindowLayout::roundHalfEven(7, 2), 4);
-    EXPECT_EQ(WindowLayout::roundHalfEven(11, 4), 3);
+    EXPECT_EQ(reelvista::platform::roundHalfEven(5, 2), 2);
+    EXPECT_EQ(reelvista::platform::roundHalfEven(7, 2), 4);
+    EXPECT_EQ(reelvista::platform::roundHalfEven(11, 4), 3);
 }
 
 TEST(WindowLayout, PlayListHeightGrowsOnlyAboveEightHundred) {

@@ -101,13 +101,14 @@ int playOnce(int argc, char** argv) {
     return reelvista::runApplication(argc, argv, [&clock](TForm_Main& window) {
         auto* watch = new QTimer(&window);
         auto reported = std::make_shared<bool>(false);
-        QObject::connect(watch, &QTimer::timeout, &window, [&window, &clock, reported] {
+        QObject::connect(watch, &QTimer::timeout, &window, [watch, &window, &clock, reported] {
             GstElement* pipeline = window.MsPlayer1->pipeline();
             GstState state = GST_STATE_NULL;
             if (pipeline)
                 gst_element_get_state(pipeline, &state, nullptr, 0);
             if (!*reported && state == GST_STATE_PLAYING) {
                 *reported = true;
+                watch->setInterval(100);  // only the end is left to see
                 std::printf("PLAYING %.1f\n", clock.nsecsElapsed() / 1e6);
                 std::fflush(stdout);
             }

@@ -12,6 +12,7 @@
 #include "app/StatusPanels.h"
 #include "app/TForm_Main.h"
 #include "app/WindowLayout.h"
+#include "builder/BuilderLauncher.h"
 #include "library/LibraryError.h"
 #include "library/LibraryTreeLoader.h"
 #include "library/TDM.h"
@@ -55,9 +56,8 @@ void TForm_Main::buildTree() {
     connect(addTreeItem(PopupMenu_List, "Menu_AddList", QStringLiteral("增加到列表")),
             &QAction::triggered, this, &TForm_Main::Menu_AddListClick);
     PopupMenu_List->addSeparator();
-    QAction* build = addTreeItem(PopupMenu_List, "Menu_MovieDB", QStringLiteral("建立电影数据库  "));
-    build->setEnabled(false);  // until the builder window is there
-    connect(build, &QAction::triggered, this, &TForm_Main::Menu_MoviedatabaseClick);
+    connect(addTreeItem(PopupMenu_List, "Menu_MovieDB", QStringLiteral("建立电影数据库  ")),
+            &QAction::triggered, this, &TForm_Main::Menu_MoviedatabaseClick);
     connect(TreeView_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu_List->popup(TreeView_list->viewport()->mapToGlobal(at));
     });
@@ -141,4 +141,7 @@ void TForm_Main::TreeView_listDblClick() {
         player_->StartPlayRow(row, Player::StartPrelude::Wait);
 }
 
-void TForm_Main::Menu_MoviedatabaseClick() {}
+void TForm_Main::Menu_MoviedatabaseClick() {
+    reelvista::builder::openBuilderWindow(this, dm_, libraryBusy,
+                                          [this] { Timerupdatelist.start(); });
+}

@@ -171,7 +171,8 @@ void TForm_Main::buildMenus() {
                 QStringLiteral("DVDROM%1").arg(drive));
     disc->menuAction()->setEnabled(false);
     file->addSeparator();
-    addItem(file, "Menu_Moviedatabase", QStringLiteral("建立电影数据库(&M)    "));
+    connect(addItem(file, "Menu_Moviedatabase", QStringLiteral("建立电影数据库(&M)    "), true),
+            &QAction::triggered, this, &TForm_Main::Menu_MoviedatabaseClick);
     addItem(file, "MMenuProperties", QStringLiteral("属性(&P)"));
     addItem(file, "MMenuRemote", QStringLiteral("遥控器设定(&R)"));
     file->addSeparator();
@@ -223,6 +224,22 @@ void TForm_Main::buildMenus() {
             [this](const QPoint& at) { PopupMenu_DVD->popup(VideoBox->mapToGlobal(at)); });
 
     buildPlayListMenu();
+    buildMainPopupMenu();
+}
+
+void TForm_Main::buildMainPopupMenu() {
+    // The window's own menu, on the band with the buttons and the title.
+    PopupMenu_Main = named(new QMenu(this), "PopupMenu_Main");
+    connect(addItem(PopupMenu_Main, "Menu_SongManager", QStringLiteral("建立电影数据库"), true),
+            &QAction::triggered, this, &TForm_Main::Menu_MoviedatabaseClick);
+    PopupMenu_Main->addSeparator();
+    addItem(PopupMenu_Main, "Menu_Help", QStringLiteral("帮助"));
+    addItem(PopupMenu_Main, "Menu_homepage", QStringLiteral("产品主页"));
+    addItem(PopupMenu_Main, "Menu_About", QStringLiteral("关于Reelvista...  "));
+    QWidget* band = menuWidget();
+    band->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(band, &QWidget::customContextMenuRequested, this,
+            [this, band](const QPoint& at) { PopupMenu_Main->popup(band->mapToGlobal(at)); });
 }
 
 void TForm_Main::buildPlayListMenu() {

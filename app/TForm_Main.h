@@ -102,6 +102,7 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     reelvista::app::StatusPanels* statusPanels = nullptr;
     QMenu* PopupMenu_eplist = nullptr;
     QMenu* PopupMenu_DVD = nullptr;
+    QMenu* PopupMenu_Main = nullptr;
     QAction* Menu_list = nullptr;
     QAction* MMExit1 = nullptr;
     QAction* Menu_Fullscr = nullptr;
@@ -153,6 +154,7 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     void buildStatusBar();
     void buildMenus();
     void buildPlayListMenu();
+    void buildMainPopupMenu();
     void connectPlayer();
     void buildTree();
     bool addSelectedMovie();

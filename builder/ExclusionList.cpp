@@ -43,10 +43,18 @@ QString encodeExclusionValue(const QStringList& entries) {
 }
 
 QStringList decodeExclusionValue(const QString& value) {
-    QStringList entries = value.trimmed().split(QLatin1Char('|'));
-    // The last piece is what follows the last "|": never a finished entry.
-    entries.removeLast();
-    entries.removeAll(QString());
+    QStringList entries;
+    QString rest = value.trimmed();
+    // Reading stops once three characters or fewer remain, so a short last entry stays behind.
+    while (rest.size() > 3) {
+        const qsizetype bar = rest.indexOf(QLatin1Char('|'));
+        if (bar < 0)
+            break;
+        // An empty entry would leave out every file without an extension.
+        if (bar > 0)
+            entries.append(rest.left(bar));
+        rest = rest.mid(bar + 1);
+    }
     return entries;
 }
 

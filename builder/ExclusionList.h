@@ -26,8 +26,9 @@ QString asciiUpper(const QString& text);
 
 // The stored form of the list: each entry trimmed, in upper case and followed by "|".
 QString encodeExclusionValue(const QStringList& entries);
-// The entries of a stored value: each text that a "|" ends; a text after the last "|" and
-// empty texts are no entries.
+// The entries of a stored value: each text that a "|" ends, read while more than three
+// characters remain. A text after the last "|" and empty texts are no entries, and neither is
+// a last entry of two characters or fewer.
 QStringList decodeExclusionValue(const QString& value);
 
 }  // namespace reelvista::builder

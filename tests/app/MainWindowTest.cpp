@@ -109,6 +109,12 @@ TEST_F(MainWindow, MenusCarryTheirCaptions) {
     for (const char* name : {"Menu_OpenDVD", "MMDesktop", "MMenu_About"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
 
+    for (const char* name : {"Menu_Moviedatabase", "Menu_MovieDB", "Menu_SongManager"})
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    EXPECT_EQ(action("Menu_Moviedatabase")->text(), QStringLiteral("建立电影数据库(&M)    "));
+    EXPECT_EQ(action("Menu_MovieDB")->text(), QStringLiteral("建立电影数据库  "));
+    EXPECT_EQ(action("Menu_SongManager")->text(), QStringLiteral("建立电影数据库"));
+
     QStringList popup;
     for (QAction* item : window_.PopupMenu_eplist->actions())
         if (!item->isSeparator())

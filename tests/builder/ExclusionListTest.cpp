@@ -64,9 +64,11 @@ TEST_P(DecodeTest, ReadsEveryEntryThatABarEnds) {
 INSTANTIATE_TEST_SUITE_P(Values, DecodeTest,
                          ::testing::Values(DecodeCase{".TXT|.NFO|", {".TXT", ".NFO"}},
                                            DecodeCase{"  .TXT|.NFO|  ", {".TXT", ".NFO"}},
-                                           // Short last entries come back too.
-                                           DecodeCase{".TXT|.Z|", {".TXT", ".Z"}},
-                                           DecodeCase{".C|", {".C"}}, DecodeCase{".TXT", {}},
+                                           // Reading stops at three characters or fewer.
+                                           DecodeCase{".TXT|.Z|", {".TXT"}},
+                                           DecodeCase{".TXT|.TS|", {".TXT", ".TS"}},
+                                           DecodeCase{".TXT|TS|", {".TXT"}}, DecodeCase{".C|", {}},
+                                           DecodeCase{".TS|", {".TS"}}, DecodeCase{".TXT", {}},
                                            DecodeCase{"", {}}, DecodeCase{".TXT|.NFO", {".TXT"}},
                                            DecodeCase{"||.TXT||", {".TXT"}}));
 

@@ -1,9 +1,9 @@
-#include "builder/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-namespace reelvista::builder {
+namespace reelvista::platform {
 
 namespace {
 
@@ -107,4 +107,36 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     }
 }
 
-}  // namespace reelvista::builder
+QStringList IniFile::sections() const {
+    QStringList names;
+    for (const QString& line : lines_) {
+        if (const auto name = sectionName(line)) {
+            if (!names.contains(*name, Qt::CaseInsensitive))
+                names.append(*name);
+        }
+    }
+    return names;
+}
+
+bool IniFile::hasSection(const QString& section) const {
+    return sections().contains(section, Qt::CaseInsensitive);
+}
+
+void IniFile::addSection(const QString& section) {
+    if (!hasSection(section))
+        lines_.append(QLatin1Char('[') + section + QLatin1Char(']'));
+}
+
+void IniFile::removeSection(const QString& section) {
+    bool inSection = false;
+    QStringList kept;
+    for (const QString& line : std::as_const(lines_)) {
+        if (const auto name = sectionName(line))
+            inSection = sameName(*name, section);
+        if (!inSection)
+            kept.append(line);
+    }
+    lines_ = kept;
+}
+
+}  // namespace reelvista::platform

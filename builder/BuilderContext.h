@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace reelvista::library {
+class LibraryConnection;
+}
+namespace reelvista::platform {
+class AssociationNotifier;
+class Registry;
+}  // namespace reelvista::platform
+
+namespace reelvista::builder {
+
+class BuilderPrompts;
+
+// What the builder window works with, all owned by its opener and outliving the window.
+struct BuilderContext {
+    // The library connection it shares with the main window's tree.
+    library::LibraryConnection& connection;
+    // The main window's library-busy flag.
+    bool& libraryBusy;
+    // Starts the main window's library-reload timer.
+    std::function<void()> startTreeReload;
+    // Where the settings file lies, ending with the path separator.
+    QString programFolder;
+    BuilderPrompts& prompts;
+    platform::Registry& registry;
+    platform::AssociationNotifier& shell;
+};
+
+}  // namespace reelvista::builder

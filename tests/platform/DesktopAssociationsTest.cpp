@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/DesktopAssociations.h"
+#include "platform/IniFile.h"
+#include "platform/PlatformError.h"
+
+namespace reelvista::platform {
+namespace {
+
+const QStringList kExtensions = {".VOB", ".DAT", ".MKV"};
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+// The user's folders in a temporary folder; the desktop tools are only written down.
+class DesktopAssociationsTest : public ::testing::Test {
+  protected:
+    DesktopAssociationsTest() {
+        associations_.setToolRunner([this](const QString& program, const QStringList& arguments) {
+            tools_.append(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+        });
+    }
+
+    QString path(const QString& relative) const { return root_.filePath(relative); }
+
+    // Every file below the temporary folder, relative to it.
+    QStringList files() const {
+        QStringList found;
+        QDirIterator it(root_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(it.next().mid(root_.path().size() + 1));
+        found.sort();
+        return found;
+    }
+
+    QTemporaryDir root_;
+    DesktopAssociations associations_{"/opt/Reel vista/bin/reelvista", path("config"),
+                                      path("data")};
+    QStringList tools_;
+};
+
+TEST_F(DesktopAssociationsTest, TheUserGetsADesktopEntryTheVideoCdTypeAndTheDefaults) {
+    associations_.associationsChanged(kExtensions);
+
+    EXPECT_EQ(files(), (QStringList{"config/mimeapps.list", "data/applications/reelvista.desktop",
+                                    "data/mime/packages/reelvista.xml"}));
+    EXPECT_EQ(contentOf(path("data/applications/reelvista.desktop")),
+              "[Desktop Entry]\n"
+              "Type=Application\n"
+              "Name=Reelvista\n"
+              "GenericName=电影播放器\n"
+              "Comment=电影库与播放器\n"
+              "Exec=\"/opt/Reel vista/bin/reelvista\" %F\n"
+              "Icon=video-x-generic\n"
+              "Terminal=false\n"
+              "Categories=AudioVideo;Video;Player;\n"
+              "MimeType=video/mpeg;video/x-vcd;video/x-matroska;\n");
+    EXPECT_EQ(contentOf(path("config/mimeapps.list")),
+              "[Default Applications]\n"
+              "video/mpeg=reelvista.desktop;\n"
+              "video/x-vcd=reelvista.desktop;\n"
+              "video/x-matroska=reelvista.desktop;\n"
+              "[Added Associations]\n"
+              "video/mpeg=reelvista.desktop;\n"
+              "video/x-vcd=reelvista.desktop;\n"
+              "video/x-matroska=reelvista.desktop;\n");
+    const QByteArray package = contentOf(path("data/mime/packages/reelvista.xml"));
+    EXPECT_TRUE(package.contains("<mime-type type=\"video/x-vcd\">"));
+    EXPECT_TRUE(package.contains("value=\"CDXA\""));
+    // Only by content: other programs' .dat files keep their types.
+    EXPECT_FALSE(package.contains("<glob"));
+    EXPECT_EQ(tools_, (QStringList{"update-mime-database " + path("data/mime"),
+                                   "update-desktop-database " + path("data/applications")}));
+}
+
+TEST_F(DesktopAssociationsTest, TheUsersOtherChoicesStay) {
+    ASSERT_TRUE(QDir().mkpath(path("config")));
+    write(path("config/mimeapps.list"),
+          "# mine\n"
+          "[Added Associations]\n"
+          "video/x-matroska=mpv.desktop;reelvista.desktop;\n"
+          "[Default Applications]\n"
+          "video/mpeg=vlc.desktop;\n"
+          "text/plain=gedit.desktop\n");
+    associations_.associationsChanged({".MKV", ".vob"});
+    EXPECT_EQ(contentOf(path("config/mimeapps.list")),
+              "# mine\n"
+              "[Added Associations]\n"
+              "video/x-matroska=reelvista.desktop;mpv.desktop;\n"
+              "video/mpeg=reelvista.desktop;\n"
+              "[Default Applications]\n"
+              "video/mpeg=reelvista.desktop;vlc.desktop;\n"
+              "text/plain=gedit.desktop\n"
+              "video/x-matroska=reelvista.desktop;\n");
+    // Without the Video CD type there is no MIME package to take up.
+    EXPECT_EQ(tools_, QStringList{"update-desktop-database " + path("data/applications")});
+}
+
+TEST_F(DesktopAssociationsTest, AFolderThatCannotBeWrittenEndsTheWork) {
+    write(path("data"), "a file where the folder should be");
+    try {
+        associations_.associationsChanged(kExtensions);
+        FAIL() << "nothing failed";
+    } catch (const PlatformError& error) {
+        EXPECT_TRUE(error.text().contains(path("data/applications/reelvista.desktop")))
+            << error.text().toStdString();
+    }
+    EXPECT_EQ(files(), QStringList{"data"});
+    EXPECT_TRUE(tools_.isEmpty());
+}
+
+TEST(DesktopAssociationsFolderTest, RelativeFoldersAreRefused) {
+    DesktopAssociations associations("/usr/bin/reelvista", "config", "");
+    associations.setToolRunner([](const QString&, const QStringList&) { FAIL(); });
+    EXPECT_THROW(associations.associationsChanged(kExtensions), PlatformError);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("config")));
+}
+
+// The desktop's own tools take the files up.
+TEST(DesktopToolsTest, TheDesktopCachesKnowTheProgram) {
+    QTemporaryDir root;
+    DesktopAssociations associations("/usr/bin/reelvista", root.filePath("config"),
+                                     root.filePath("data"));
+    associations.associationsChanged(kExtensions);
+    const QByteArray cache = contentOf(root.filePath("data/applications/mimeinfo.cache"));
+    if (cache.isEmpty())
+        GTEST_SKIP() << "update-desktop-database is not installed";
+    EXPECT_TRUE(cache.contains("video/x-matroska=reelvista.desktop;")) << cache.toStdString();
+    EXPECT_TRUE(cache.contains("video/x-vcd=reelvista.desktop;")) << cache.toStdString();
+    EXPECT_TRUE(contentOf(root.filePath("data/mime/types")).contains("video/x-vcd"));
+}
+
+struct ExecCase {
+    const char* path;
+    const char* line;
+};
+
+void PrintTo(const ExecCase& c, std::ostream* out) {
+    *out << c.path;
+}
+
+class DesktopExecTest : public ::testing::TestWithParam<ExecCase> {};
+
+TEST_P(DesktopExecTest, QuotesAndEscapesThePath) {
+    EXPECT_EQ(desktopExecArgument(QString::fromUtf8(GetParam().path)), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DesktopExecTest,
+    ::testing::Values(ExecCase{"/usr/bin/reelvista", "\"/usr/bin/reelvista\""},
+                      ExecCase{"/opt/影音 播放/reelvista", "\"/opt/影音 播放/reelvista\""},
+                      ExecCase{"/opt/100%/r", "\"/opt/100%%/r\""},
+                      // Escaped for Exec, then the backslashes once more for the string.
+                      ExecCase{"/opt/a\"b/r", "\"/opt/a\\\\\"b/r\""},
+                      ExecCase{"/opt/$HOME/`x`", "\"/opt/\\\\$HOME/\\\\`x\\\\`\""},
+                      ExecCase{"/opt/a\\b", "\"/opt/a\\\\\\\\b\""}));
+
+TEST(MimeAppsListTest, TheEntryGoesFirstOnce) {
+    EXPECT_EQ(withEntryFirst("", "r.desktop"), "r.desktop;");
+    EXPECT_EQ(withEntryFirst("a.desktop; r.desktop;;b.desktop", "r.desktop"),
+              "r.desktop;a.desktop;b.desktop;");
+}
+
+}  // namespace
+}  // namespace reelvista::platform

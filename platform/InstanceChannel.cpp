@@ -40,7 +40,7 @@ bool peerIsSameUser(const QLocalSocket& socket) {
 
 // Reads the messages of one connection as they arrive; a message may come in pieces.
 class ConnectionReader {
-public:
+  public:
     ConnectionReader(QLocalSocket* socket, InstanceChannel* channel)
         : socket_(socket), channel_(channel) {}
 
@@ -48,25 +48,30 @@ public:
         while (socket_->state() == QLocalSocket::ConnectedState) {
             if (!pendingRecord_) {
                 char kind = 0;
-                if (!socket_->getChar(&kind)) return;
+                if (!socket_->getChar(&kind))
+                    return;
                 if (kind == kRestore) {
                     emit channel_->restoreRequested();
                     continue;
                 }
-                if (kind != kCopyData) return refuse();
+                if (kind != kCopyData)
+                    return refuse();
                 pendingRecord_ = true;
                 haveHeader_ = false;
             }
             if (!haveHeader_) {
-                if (socket_->bytesAvailable() < kHeaderBytes) return;
+                if (socket_->bytesAvailable() < kHeaderBytes)
+                    return;
                 uchar header[kHeaderBytes];
                 socket_->read(reinterpret_cast<char*>(header), kHeaderBytes);
                 record_.dwData = qFromLittleEndian<quint32>(header);
                 cbData_ = qFromLittleEndian<quint32>(header + 4);
-                if (cbData_ > kMaxCopyDataBytes) return refuse();
+                if (cbData_ > kMaxCopyDataBytes)
+                    return refuse();
                 haveHeader_ = true;
             }
-            if (socket_->bytesAvailable() < cbData_) return;
+            if (socket_->bytesAvailable() < cbData_)
+                return;
             record_.data = socket_->read(cbData_);
             pendingRecord_ = false;
             emit channel_->copyDataReceived(record_);
@@ -75,7 +80,7 @@ public:
         }
     }
 
-private:
+  private:
     void refuse() { socket_->abort(); }
 
     QLocalSocket* socket_;
@@ -99,25 +104,33 @@ InstanceChannel::InstanceChannel(const QString& instanceName, const QString& bas
 }
 
 InstanceChannel::~InstanceChannel() {
-    if (server_) server_->close();
+    if (server_)
+        server_->close();
 }
 
-bool InstanceChannel::listening() const { return server_ && server_->isListening(); }
+bool InstanceChannel::listening() const {
+    return server_ && server_->isListening();
+}
 
 bool InstanceChannel::prepareFolder() {
     const QByteArray path = QFile::encodeName(folder_);
-    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
     struct stat info {};
-    if (lstat(path.constData(), &info) != 0) return false;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid()) return false;
-    if ((info.st_mode & 077) != 0 && chmod(path.constData(), 0700) != 0) return false;
+    if (lstat(path.constData(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid())
+        return false;
+    if ((info.st_mode & 077) != 0 && chmod(path.constData(), 0700) != 0)
+        return false;
     return true;
 }
 
 bool InstanceChannel::becomeFirstInstance() {
     if (!prepareFolder()) {
-        std::fprintf(stderr, "reelvista: %s is not a private folder; running without the "
-                             "single-instance channel\n",
+        std::fprintf(stderr,
+                     "reelvista: %s is not a private folder; running without the "
+                     "single-instance channel\n",
                      qPrintable(folder_));
         return true;
     }
@@ -157,7 +170,8 @@ void InstanceChannel::acceptConnections() {
 bool InstanceChannel::handOver(const std::optional<QString>& fileName, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
     socket.putChar(kRestore);
     if (fileName) {
         const CopyDataRecord record = makeCopyDataRecord(*fileName);
@@ -168,13 +182,16 @@ bool InstanceChannel::handOver(const std::optional<QString>& fileName, int timeo
         socket.write(reinterpret_cast<const char*>(header), kHeaderBytes);
         socket.write(record.data);
     }
-    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0) return false;
+    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0)
+        return false;
     if (fileName) {
         char answer = 0;
         while (!socket.getChar(&answer)) {
-            if (!socket.waitForReadyRead(timeoutMs)) return false;
+            if (!socket.waitForReadyRead(timeoutMs))
+                return false;
         }
-        if (answer != kAnswer) return false;
+        if (answer != kAnswer)
+            return false;
     }
     socket.disconnectFromServer();
     return true;

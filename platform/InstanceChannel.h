@@ -23,7 +23,7 @@ namespace reelvista::platform {
 // answers with 'A' once it has handled it.
 class InstanceChannel : public QObject {
     Q_OBJECT
-public:
+  public:
     // baseDir: where the per-user folder is made; empty means the user's runtime folder.
     explicit InstanceChannel(const QString& instanceName, const QString& baseDir = {},
                              QObject* parent = nullptr);
@@ -41,11 +41,11 @@ public:
     QString socketPath() const { return socketPath_; }
     bool listening() const;
 
-signals:
+  signals:
     void restoreRequested();
     void copyDataReceived(const reelvista::platform::CopyDataRecord& record);
 
-private:
+  private:
     bool prepareFolder();
     void acceptConnections();
 

@@ -7,7 +7,8 @@ namespace reelvista::platform {
 
 QString programFolder() {
     QString folder = QCoreApplication::applicationDirPath();
-    if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
     return folder;
 }
 

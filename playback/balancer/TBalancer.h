@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "playback/balancer/GraphComponent.h"
 #include "playback/GstHandles.h"
+#include "playback/balancer/GraphComponent.h"
 #include "playback/balancer/TAudioChannel.h"
 #include "playback/balancer/TBalancerFilter.h"
 

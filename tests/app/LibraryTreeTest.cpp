@@ -4,10 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QProgressBar>
-#include <QTimer>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/Player.h"

@@ -20,7 +20,8 @@ QString number(const PlayList& list, int row, bool hidden = false) {
 
 PlayList listOf(int rows) {
     PlayList list;
-    for (int i = 1; i <= rows; ++i) list.ADDtoList(QStringLiteral("/films/f%1.mkv").arg(i), true);
+    for (int i = 1; i <= rows; ++i)
+        list.ADDtoList(QStringLiteral("/films/f%1.mkv").arg(i), true);
     return list;
 }
 

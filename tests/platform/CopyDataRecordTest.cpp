@@ -32,19 +32,20 @@ TEST_P(CopyDataDecode, TakesTextUpToZeroWithinCbData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyDataDecode,
-    ::testing::Values(
-        DecodeCase{"terminator inside", utf16({'a', 'b', 0, 'x'}), 8, "ab"},
-        DecodeCase{"no terminator inside", utf16({'a', 'b', 'c'}), 6, "abc"},
-        DecodeCase{"cbData shorter than buffer", utf16({'a', 'b', 'c', 0}), 4, "ab"},
-        DecodeCase{"odd size drops last byte", utf16({'a', 'b', 'c'}), 5, "ab"},
-        DecodeCase{"one byte", utf16({'a'}), 1, ""},
-        DecodeCase{"empty", QByteArray(), 0, ""},
-        DecodeCase{"blanks kept", utf16({' ', ' ', 0}), 6, "  "},
-        DecodeCase{"chinese", utf16({0x7535, 0x5f71, 0}), 6, QString::fromUtf16(u"电影")}),
+    ::testing::Values(DecodeCase{"terminator inside", utf16({'a', 'b', 0, 'x'}), 8, "ab"},
+                      DecodeCase{"no terminator inside", utf16({'a', 'b', 'c'}), 6, "abc"},
+                      DecodeCase{"cbData shorter than buffer", utf16({'a', 'b', 'c', 0}), 4, "ab"},
+                      DecodeCase{"odd size drops last byte", utf16({'a', 'b', 'c'}), 5, "ab"},
+                      DecodeCase{"one byte", utf16({'a'}), 1, ""},
+                      DecodeCase{"empty", QByteArray(), 0, ""},
+                      DecodeCase{"blanks kept", utf16({' ', ' ', 0}), 6, "  "},
+                      DecodeCase{"chinese", utf16({0x7535, 0x5f71, 0}), 6,
+                                 QString::fromUtf16(u"电影")}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
         return name;
     });
 

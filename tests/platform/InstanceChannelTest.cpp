@@ -28,7 +28,7 @@ QByteArray copyDataMessage(quint32 cbData, const QByteArray& payload) {
 }
 
 class InstanceChannelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(base_.isValid());
         ASSERT_TRUE(first_.becomeFirstInstance());
@@ -40,7 +40,8 @@ protected:
 
     bool sendRaw(const QByteArray& bytes, QLocalSocket& socket) {
         socket.connectToServer(first_.socketPath());
-        if (!socket.waitForConnected(2000)) return false;
+        if (!socket.waitForConnected(2000))
+            return false;
         socket.write(bytes);
         return socket.waitForBytesWritten(2000);
     }
@@ -73,7 +74,8 @@ TEST_F(InstanceChannelTest, RestoreAndRecordArriveInOrder) {
     ASSERT_TRUE(waitUntil([&] { return records_.size() == 1; }));
     EXPECT_EQ(restores_, 1);
     EXPECT_EQ(reelvista::platform::copyDataText(records_[0]), QStringLiteral("ab"));
-    ASSERT_TRUE(waitUntil([&] { return socket.bytesAvailable() > 0 || socket.waitForReadyRead(10); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return socket.bytesAvailable() > 0 || socket.waitForReadyRead(10); }));
     EXPECT_EQ(socket.read(1), QByteArray("A"));
 }
 

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
         auto lastRows = std::make_shared<int>(-1);
         QObject::connect(poll, &QTimer::timeout, &window, [&window, lastRows] {
             const auto& list = window.playList();
-            if (list.filledRows() == *lastRows) return;
+            if (list.filledRows() == *lastRows)
+                return;
             *lastRows = list.filledRows();
             QStringList paths;
             for (int row = 1; row <= list.filledRows(); ++row)

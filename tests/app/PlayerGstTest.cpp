@@ -7,21 +7,17 @@
 #include "library/PlayList.h"
 #include "playback/GstMediaGraph.h"
 #include "tests/app/FakePlayerView.h"
+#include "tests/support/MediaSinks.h"
 #include "tests/support/TestSupport.h"
 
 using reelvista::app::Player;
 using reelvista::library::PlayList;
 using reelvista::test::fixture;
+using reelvista::test::timedFakeSink;
 using reelvista::test::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-reelvista::ElementPtr timedFakeSink() {
-    auto sink = reelvista::adoptFloating(gst_element_factory_make("fakesink", nullptr));
-    g_object_set(sink.get(), "sync", TRUE, nullptr);
-    return sink;
-}
 
 TEST(PlayerOnGStreamer, PlaysTheListSkippingABrokenFile) {
     ASSERT_TRUE(QFile::exists(fixture("tone.mp3")));

@@ -7,21 +7,17 @@
 #include <QSignalSpy>
 
 #include "playback/GstMediaGraph.h"
+#include "tests/support/MediaSinks.h"
 #include "tests/support/TestSupport.h"
 
 using namespace reelvista::playback;
 using reelvista::test::fixture;
+using reelvista::test::timedFakeSink;
 using reelvista::test::processEventsFor;
 using reelvista::test::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-reelvista::ElementPtr timedFakeSink() {
-    auto sink = reelvista::adoptFloating(gst_element_factory_make("fakesink", nullptr));
-    g_object_set(sink.get(), "sync", TRUE, nullptr);
-    return sink;
-}
 
 class GraphTest : public ::testing::Test {
   protected:

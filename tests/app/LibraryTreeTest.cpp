@@ -95,6 +95,8 @@ TEST_F(LibraryTree, ArtistsComeFirstThenTheGenresOwnMovies) {
 TEST_F(LibraryTree, AddingShowsTheLibraryTitleAndTheFullPath) {
     window_.UpdateMovielist();
     select(node({0, 0, 1}));
+    ASSERT_TRUE(node({0, 0, 1})->index().isValid());
+    ASSERT_EQ(window_.SelectedMovie, 1) << node({0, 0, 1})->text().toStdString();
     window_.Menu_AddListClick();
     window_.Menu_AddListClick();  // the same movie twice gives two rows
     const auto& hidden = window_.playList().hidden();

@@ -36,6 +36,9 @@ inline constexpr QLatin1String kBuilderGrid{
 inline constexpr QLatin1String kMovieCount{"SELECT COUNT(*) FROM Movie"};
 inline constexpr QLatin1String kGenresInDisplayOrder{"SELECT YYID, name FROM Genre ORDER BY YYID"};
 QString artistsOfGenre(int genreId);
+// The two movie statements give the title and the path, at these positions.
+inline constexpr int kMovieTitleField = 0;
+inline constexpr int kMoviePathField = 1;
 QString moviesOfArtist(int artistId);
 QString artistlessMoviesOfGenre(int genreId);
 

@@ -72,8 +72,10 @@ void LibraryTreeLoader::load() {
 void LibraryTreeLoader::addMovies(QStandardItem& parent) {
     QList<QStandardItem*> nodes;
     while (dm_.ADOMovie.next()) {
-        const QString title = dm_.ADOMovie.value(QStringLiteral("SongName")).toString();
-        paths_.append(dm_.ADOMovie.value(QStringLiteral("FilePath")).toString());
+        // Read by position (title, then path): a lookup by name per movie costs a tenth of
+        // the whole load.
+        const QString title = dm_.ADOMovie.value(statements::kMovieTitleField).toString();
+        paths_.append(dm_.ADOMovie.value(statements::kMoviePathField).toString());
         titles_.append(title);
         nodes.append(makeNode(title, icons_.movie, loaded_));
         ++loaded_;

@@ -28,6 +28,10 @@ void TForm_Main::connectPlayer() {
             &reelvista::playback::GstMediaGraph::setVideoWindow);
     connect(VideoBox, &reelvista::playback::VideoWindow::resized, MsPlayer1,
             &reelvista::playback::GstMediaGraph::expose);
+    connect(MsPlayer1, &reelvista::playback::MediaGraph::activeChanged, this,
+            &TForm_Main::showVideoWhenActive);
+    connect(VideoBox, &reelvista::playback::VideoWindow::videoHandleChanged, this,
+            &TForm_Main::showVideoWhenActive);
 
     Bal_KTV1 = std::make_unique<reelvista::TBalancer>("Bal_KTV1");
     Bal_KTV1->setFilterGraph(MsPlayer1);
@@ -40,6 +44,14 @@ void TForm_Main::connectPlayer() {
     connect(Btn_Lowplay, &QAbstractButton::clicked, this, &TForm_Main::Btn_LowplayClick);
     connect(TrackBar_Volume, &QSlider::valueChanged, this, &TForm_Main::TrackBar_VolumeChange);
     TrackBar_Main->installEventFilter(this);
+}
+
+void TForm_Main::showVideoWhenActive() {
+    // A full-screen video stays up between items; in the window the black panel shows
+    // while no graph is active.
+    const bool fullScreen = VideoBox->isFullScreenVideo();
+    VideoBox->setVisible(MsPlayer1->active() || fullScreen);
+    VideoIdle->setVisible(!MsPlayer1->active() || fullScreen);
 }
 
 void TForm_Main::Btn_PlayClick() {

@@ -119,9 +119,19 @@ void TForm_Main::buildMiddle() {
     PlayPanel = named(new QWidget(MainSplitter1), "PlayPanel");
     auto* playLayout = new QVBoxLayout(PlayPanel);
     playLayout->setContentsMargins(0, 0, 0, 0);
+    // The black panel stands in for the video window while nothing plays: the video window
+    // has no painting of its own, so it would keep whatever last covered it.
+    VideoIdle = named(new QWidget(PlayPanel), "VideoIdle");
+    VideoIdle->setAutoFillBackground(true);
+    QPalette black = VideoIdle->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    VideoIdle->setPalette(black);
+    VideoIdle->setContextMenuPolicy(Qt::CustomContextMenu);
+    playLayout->addWidget(VideoIdle);
     VideoBox = named(new reelvista::playback::VideoWindow(PlayPanel), "VideoBox");
     VideoBox->setContextMenuPolicy(Qt::CustomContextMenu);
     playLayout->addWidget(VideoBox);
+    VideoBox->hide();
 
     ListPanel = named(new QWidget(MainSplitter1), "ListPanel");
     auto* listLayout = new QVBoxLayout(ListPanel);
@@ -220,8 +230,9 @@ void TForm_Main::buildMenus() {
             &QAction::triggered, this, &TForm_Main::Btn_PlayClick);
     connect(addItem(PopupMenu_DVD, "Menu_DVD_Pause", QStringLiteral("暂停"), true),
             &QAction::triggered, this, &TForm_Main::Menu_DVD_PauseClick);
-    connect(VideoBox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu_DVD->popup(VideoBox->mapToGlobal(at)); });
+    for (QWidget* video : {static_cast<QWidget*>(VideoBox), VideoIdle})
+        connect(video, &QWidget::customContextMenuRequested, this,
+                [this, video](const QPoint& at) { PopupMenu_DVD->popup(video->mapToGlobal(at)); });
 
     buildPlayListMenu();
     buildMainPopupMenu();

@@ -89,6 +89,7 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     QWidget* BasicPanel1 = nullptr;
     QWidget* PlayPanel = nullptr;
     reelvista::playback::VideoWindow* VideoBox = nullptr;
+    QWidget* VideoIdle = nullptr;
     reelvista::playback::GstMediaGraph* MsPlayer1 = nullptr;
     std::unique_ptr<reelvista::TBalancer> Bal_KTV1;
     QSplitter* MainSplitter1 = nullptr;
@@ -156,6 +157,7 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     void buildPlayListMenu();
     void buildMainPopupMenu();
     void connectPlayer();
+    void showVideoWhenActive();
     void buildTree();
     bool addSelectedMovie();
     void refreshPlayList();

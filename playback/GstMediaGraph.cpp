@@ -58,7 +58,8 @@ GstMediaGraph::GstMediaGraph(GraphSinks sinks, QObject* parent)
 }
 
 GstMediaGraph::~GstMediaGraph() {
-    setActive(false);
+    if (active())
+        applyActive(false);
 }
 
 void GstMediaGraph::insertProvider(FilterProvider& provider) {
@@ -100,6 +101,12 @@ ElementPtr GstMediaGraph::makeAudioSink() {
 void GstMediaGraph::setActive(bool active) {
     if (active == this->active())
         return;
+    applyActive(active);
+    if (active == this->active())
+        emit activeChanged(active);
+}
+
+void GstMediaGraph::applyActive(bool active) {
     ++generation_;
     DTrack1_.stop();
     if (!active) {

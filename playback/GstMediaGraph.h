@@ -78,6 +78,7 @@ class GstMediaGraph : public MediaGraph, public GraphComponent {
     bool requestState(GstState state, GraphState requested);
     std::optional<qint64> queryPosition() const;
     void poll();
+    void applyActive(bool active);
     ElementPtr makeAudioSink();
     void releaseProviders();
     ElementPtr videoSink() const;

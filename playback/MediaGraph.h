@@ -47,6 +47,7 @@ class MediaGraph : public QObject {
     virtual QString errorText() const = 0;
 
   signals:
+    void activeChanged(bool active);
     void graphComplete();
     void streamErrorStopped();
     // Once a second while the graph runs: position and duration in milliseconds.

@@ -21,7 +21,10 @@ class FakeMediaGraph : public playback::MediaGraph {
     void setMode(playback::GraphMode mode) override { mode_ = mode; }
     playback::GraphMode mode() const override { return mode_; }
     void setActive(bool active) override {
+        const bool changed = active != active_;
         active_ = active;
+        if (changed)
+            emit activeChanged(active);
         state_ = active ? playback::GraphState::Stopped : playback::GraphState::NotInitialised;
     }
     bool active() const override { return active_; }

@@ -16,6 +16,8 @@
 #include "app/Player.h"
 #include "app/StatusPanels.h"
 #include "app/TForm_Main.h"
+#include "playback/GstMediaGraph.h"
+#include "playback/VideoWindow.h"
 #include "library/PlayListView.h"
 #include "library/TDM.h"
 #include "platform/CopyDataRecord.h"
@@ -158,6 +160,19 @@ TEST_F(MainWindow, CloseIsRefusedWhileTheLibraryIsBusy) {
     EXPECT_TRUE(window_.isVisible());
     window_.libraryBusy = false;
     EXPECT_TRUE(window_.close());
+}
+
+TEST_F(MainWindow, VideoWindowShowsOnlyWhileAGraphIsActive) {
+    auto* idle = window_.findChild<QWidget*>("VideoIdle");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_FALSE(window_.VideoBox->isVisible());
+    EXPECT_TRUE(idle->isVisible());
+    window_.MsPlayer1->setActive(true);
+    EXPECT_TRUE(window_.VideoBox->isVisible());
+    EXPECT_FALSE(idle->isVisible());
+    window_.MsPlayer1->setActive(false);
+    EXPECT_FALSE(window_.VideoBox->isVisible());
+    EXPECT_TRUE(idle->isVisible());
 }
 
 TEST_F(MainWindow, TallWindowGivesThePlayListFortyPercent) {

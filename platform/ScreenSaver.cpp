@@ -27,13 +27,12 @@ void ScreenSaver::inhibit() {
     wanted_ = true;
     if (cookie_ || pending_)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus_.isConnected())
         return;
     QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
     call << QStringLiteral("Reelvista") << QStringLiteral("正在播放");
     pending_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
@@ -57,12 +56,11 @@ void ScreenSaver::release() {
 }
 
 void ScreenSaver::sendRelease(uint cookie) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus_.isConnected())
         return;
     QDBusMessage call = screenSaverCall(QStringLiteral("UnInhibit"));
     call << cookie;
-    bus.call(call, QDBus::NoBlock);
+    bus_.call(call, QDBus::NoBlock);
 }
 
 void trimWorkingSet() {

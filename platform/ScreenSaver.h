@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 
 #include <optional>
@@ -11,7 +12,9 @@ namespace reelvista::platform {
 class ScreenSaver : public QObject {
     Q_OBJECT
   public:
-    using QObject::QObject;
+    explicit ScreenSaver(QDBusConnection bus = QDBusConnection::sessionBus(),
+                         QObject* parent = nullptr)
+        : QObject(parent), bus_(std::move(bus)) {}
     ~ScreenSaver() override;
 
     void inhibit();
@@ -21,6 +24,7 @@ class ScreenSaver : public QObject {
   private:
     void sendRelease(uint cookie);
 
+    QDBusConnection bus_;
     bool wanted_ = false;
     bool pending_ = false;
     std::optional<uint> cookie_;

@@ -22,7 +22,7 @@ packages=(
   xvfb xauth fonts-noto-cjk ffmpeg dvdauthor
   xserver-xorg-video-dummy openbox x11-xserver-utils
   # desktop integration
-  desktop-file-utils dbus-x11
+  desktop-file-utils dbus-x11 dbus-daemon
 )
 
 missing=()

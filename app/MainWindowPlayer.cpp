@@ -13,7 +13,6 @@
 #include "app/StatusPanels.h"
 #include "app/TForm_Main.h"
 #include "library/PlayListView.h"
-#include "platform/ProgramFolder.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoWindow.h"
 #include "playback/balancer/TBalancer.h"
@@ -37,7 +36,6 @@ void TForm_Main::connectPlayer() {
     Bal_KTV1->setFilterGraph(MsPlayer1);
 
     player_ = new Player(*MsPlayer1, playList_, *this, this);
-    player_->ProgramFolder = reelvista::platform::programFolder();
 
     connect(Btn_Play, &QAbstractButton::clicked, this, &TForm_Main::Btn_PlayClick);
     connect(Btn_Fastplay, &QAbstractButton::clicked, this, &TForm_Main::Btn_FastplayClick);

@@ -68,8 +68,6 @@ class Player : public QObject {
     // Stops and releases everything at close.
     void shutDown();
 
-    bool screenSaverInhibited() const { return screenSaver_.inhibited(); }
-
   public slots:
     void Timer1Timer();
     void Timer_errorTimer();

@@ -75,6 +75,7 @@ void TForm_Main::CreateParams() {
 void TForm_Main::FormCreate() {
     ProgramFolder = reelvista::platform::programFolder();
     libraryFolder = ProgramFolder;
+    player_->ProgramFolder = ProgramFolder;
     resize(790, height());
     MoviePaths.clear();
     MovieTitles.clear();

@@ -3,9 +3,11 @@
 #include <QFileInfo>
 
 #include "builder/ExclusionList.h"
-#include "builder/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace reelvista::builder {
+
+using platform::IniFile;
 
 QString builderSettingsFile(const QString& programFolder) {
     return programFolder + kBuilderSettingsFileName;

@@ -41,9 +41,6 @@ class GstMediaGraph : public MediaGraph, public GraphComponent {
     void insertProvider(FilterProvider& provider) override;
     void removeProvider(FilterProvider& provider) override;
 
-    // How long a render waits for the first frame before it counts as started.
-    void setPrerollTimeout(int milliseconds) { prerollTimeoutMs_ = milliseconds; }
-
     void setMode(GraphMode mode) override { mode_ = mode; }
     GraphMode mode() const override { return mode_; }
     void setActive(bool active) override;

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "builder/IniFile.h"
+#include "platform/IniFile.h"
 
-namespace reelvista::builder {
+namespace reelvista::platform {
 namespace {
 
 class IniFileTest : public ::testing::Test {
@@ -56,4 +56,4 @@ TEST_F(IniFileTest, AMissingFileCannotBeLoaded) {
 }
 
 }  // namespace
-}  // namespace reelvista::builder
+}  // namespace reelvista::platform

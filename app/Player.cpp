@@ -1,12 +1,11 @@
 // The player's state and the timers that move it through the play list.
 #include "app/Player.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
+#include "platform/LogCategories.h"
 #include "playback/MediaGraph.h"
 
 namespace reelvista::app {
@@ -14,38 +13,42 @@ namespace reelvista::app {
 namespace {
 
 constexpr int kSwitchIntervalMs = 50;
-constexpr int kWatchdogMs = 4000;
-constexpr int kWatchdogLaterMs = 2000;
 constexpr int kLongTitle = 40;
-
-void processEvents() {
-    QCoreApplication::processEvents();
-}
 
 }  // namespace
 
 Player::Player(playback::MediaGraph& graph, library::PlayList& list, PlayerView& view,
                QObject* parent)
     : QObject(parent), graph_(graph), list_(list), view_(view) {
+    setObjectName(QStringLiteral("Player"));
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(kSwitchIntervalMs);
     Timer_error.setObjectName(QStringLiteral("Timer_error"));
-    Timer_error.setInterval(kWatchdogMs);
+    Timer_error.setInterval(waits_.watchdogMs);
+    playStartWait_.setSingleShot(true);
+    switchWait_.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &Player::Timer1Timer);
     connect(&Timer_error, &QTimer::timeout, this, &Player::Timer_errorTimer);
+    connect(&playStartWait_, &QTimer::timeout, this, &Player::armSwitch);
+    connect(&switchWait_, &QTimer::timeout, this, &Player::continueSwitch);
     connect(&graph_, &playback::MediaGraph::graphComplete, this, &Player::MsPlayer1GraphComplete);
     connect(&graph_, &playback::MediaGraph::streamErrorStopped, this,
             &Player::MsPlayer1GraphStreamErrorStopped);
+    connect(&graph_, &playback::MediaGraph::renderFinished, this, &Player::MsPlayer1RenderFinished);
     connect(&graph_, &playback::MediaGraph::positionPolled, this, &Player::DTrack1Timer);
 }
 
-void Player::wait(int milliseconds) {
-    // The window keeps painting and handling input while the switch waits.
-    if (milliseconds <= 0)
+void Player::setWaits(PlayerWaits waits) {
+    waits_ = waits;
+    Timer_error.setInterval(laterWatchdog_ ? waits_.watchdogLaterMs : waits_.watchdogMs);
+}
+
+void Player::setState(State state) {
+    if (state == state_)
         return;
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
+    qCDebug(lcPlayer) << "state" << int(state_) << "->" << int(state) << "row" << playRow_;
+    state_ = state;
+    emit stateChanged(state);
 }
 
 void Player::restartTimer1() {
@@ -53,130 +56,163 @@ void Player::restartTimer1() {
     Timer1.start();
 }
 
+void Player::cancelSwitch() {
+    ++switchTicket_;
+    Timer1.stop();
+    playStartWait_.stop();
+    switchWait_.stop();
+}
+
 void Player::StartPlayRow(int row, StartPrelude prelude) {
-    PlayRow = qMax(row, 1);
+    if (shutDown_)
+        return;
+    cancelSwitch();
+    companionPending_ = false;
+    playRow_ = qMax(row, 1);
     Timer_error.stop();
     if (prelude == StartPrelude::StopGraph) {
         graph_.stop();
         graph_.setActive(false);
-        processEvents();
-    } else if (prelude == StartPrelude::Wait) {
-        processEvents();
-        wait(waits.playStartMs);
+    } else if (prelude == StartPrelude::Wait && waits_.playStartMs > 0) {
+        setState(State::PlayStartWait);
+        playStartWait_.start(waits_.playStartMs);
+        return;
     }
-    Stopped = false;
-    restartTimer1();
-    StreamError = false;
-    Timer_error.start();
+    armSwitch();
 }
 
-void Player::resetItemState() {
-    MultiStream = DvdMode = CdgMode = LrcMode = KarMode = SeekDragging = false;
-    graph_.setRate(1.0);
+void Player::armSwitch() {
+    stopped_ = false;
+    restartTimer1();
+    streamError_ = false;
+    Timer_error.start();
+    setState(State::SwitchPending);
 }
 
 void Player::Timer1Timer() {
-    // A tick started while another waits would switch twice; the running tick goes on
-    // with whatever row the interrupting handler chose.
-    if (inTick_)
-        return;
-    inTick_ = true;
+    ++switchTicket_;
     Timer1.stop();
     Timer_error.stop();
-
     graph_.stop();
     graph_.setActive(false);
     graph_.clearGraph();
-    processEvents();
-    wait(waits.switchMs);
-    if (shutDown_) {  // the window closed while the switch waited
-        inTick_ = false;
+    setState(State::TearingDown);
+    switchWait_.start(qMax(0, waits_.switchMs));
+}
+
+void Player::continueSwitch() {
+    parts_->detachFilters();
+    item_ = {};
+    seekDragging_ = false;
+    lastDurationMs_ = 0;
+    graph_.setRate(1.0);
+    parts_->hideExtraSoundEntries();
+
+    if (playRow_ >= list_.nextListRow()) {
+        endList();
         return;
     }
-    detachFilters();
-    resetItemState();
-    hideExtraSoundEntries();
-    processEvents();
-
-    if (PlayRow >= list_.nextListRow()) {
-        Stopped = true;
-        view_.setStatusText(0, QStringLiteral("已停止"));
-        if (view_.videoFullScreen())
-            view_.leaveFullScreen();
-        screenSaver_.release();
-        inTick_ = false;
+    const QString path = list_.hidden().cell(library::PlayList::PathColumn, playRow_);
+    if (path.isEmpty()) {
+        finishItem(false);
         return;
     }
-
-    processEvents();
-    const QString path = list_.hidden().cell(library::PlayList::PathColumn, PlayRow);
-    bool broken = false;
-    if (!path.isEmpty()) {
-        QString file = path;
-        if (!QFileInfo(file).isFile())
-            file = ProgramFolder + path;
-        if (QFileInfo(file).isFile()) {
-            broken = !startItem(file);
-        } else {
-            broken = true;
-            Timer_error.stop();
-            view_.setStatusText(0, QStringLiteral("invalid  file"));
-            view_.setStatusText(1, path);
-            view_.selectPlayListRow(PlayRow);
-            view_.showMissingFile(path);
-        }
+    QString file = path;
+    if (!QFileInfo(file).isFile())
+        file = programFolder_ + path;
+    if (QFileInfo(file).isFile()) {
+        startItem(file);
+        return;
     }
+    Timer_error.stop();
+    view_.setStatusText(0, QStringLiteral("invalid  file"));
+    view_.setStatusText(1, path);
+    view_.selectPlayListRow(playRow_);
+    setState(State::MissingFile);
+    view_.showMissingFile(path, [this, ticket = switchTicket_] {
+        if (ticket == switchTicket_ && state_ == State::MissingFile)
+            finishItem(true);
+    });
+}
 
-    StreamError = false;
-    if (PlayRow > 1)
-        Timer_error.setInterval(kWatchdogLaterMs);
+void Player::endList() {
+    stopped_ = true;
+    view_.setStatusText(0, QStringLiteral("已停止"));
+    if (view_.videoFullScreen())
+        view_.leaveFullScreen();
+    screenSaver_.release();
+    setState(State::Idle);
+}
+
+void Player::startItem(const QString& file) {
+    const QString extension = QFileInfo(file).suffix().toUpper();
+    item_.dvd = extension == QLatin1String("IFO");
+    item_.cdg = extension == QLatin1String("CDG");
+    item_.lrc = extension == QLatin1String("LRC");
+    item_.kar = extension == QLatin1String("KAR");
+    item_.multiStream = parts_->UpdateStreamMenus(file);
+    setState(State::Starting);
+
+    if (item_.dvd) {
+        parts_->hideDvdEntries();
+        view_.setPositionBar(0);
+        graph_.setMode(playback::GraphMode::Dvd);
+        finishStart(PlayDVD(file));
+        return;
+    }
+    parts_->attachFilters(item_.multiStream, item_.cdg || item_.lrc || item_.kar);
+    graph_.setMode(playback::GraphMode::Normal);
+    graph_.setActive(true);
+    graph_.renderFile(file);  // the outcome arrives in MsPlayer1RenderFinished
+}
+
+void Player::MsPlayer1RenderFinished(bool rendered) {
+    if (companionPending_) {
+        companionPending_ = false;
+        if (rendered)
+            graph_.play();
+        return;
+    }
+    if (state_ != State::Starting)
+        return;  // the switch was cancelled while the file rendered
+    finishStart(rendered && graph_.play());
+}
+
+void Player::finishStart(bool started) {
+    if (!started) {
+        qCDebug(lcPlayer) << "cannot play row" << playRow_ << graph_.errorText();
+        view_.beep();
+    }
+    SetWaveVolume(view_.volumePosition());
+    finishItem(!started);
+}
+
+void Player::finishItem(bool broken) {
+    streamError_ = false;
+    if (playRow_ > 1) {
+        laterWatchdog_ = true;
+        Timer_error.setInterval(waits_.watchdogLaterMs);
+    }
     Timer_error.stop();
     Timer_error.start();
-    view_.selectPlayListRow(PlayRow);
-    ++PlayRow;
+    view_.selectPlayListRow(playRow_);
+    ++playRow_;
     if (!broken)
-        MenuStream1Click();
-    PopupMenu_DVDPopup();
-    channelLetter = QStringLiteral("S");
-    view_.setChannelHint(channelLetter);
+        parts_->MenuStream1Click();
+    parts_->PopupMenu_DVDPopup(item_.dvd);
+    channelLetter_ = QStringLiteral("S");
 
-    const int current = PlayRow - 1;
+    const int current = playRow_ - 1;
     view_.setStatusText(1, list_.hidden().cell(library::PlayList::PathColumn, current));
     view_.setStatusText(0, broken ? QStringLiteral("残废文件") : QStringLiteral("正在播放"));
     const QString title = list_.hidden().cell(library::PlayList::TitleColumn, current);
     view_.showTitle(title, title.size() <= kLongTitle);
-    if (broken)
+    if (broken) {
+        setState(State::SwitchPending);
         Timer1.start();
-    inTick_ = false;
-}
-
-bool Player::startItem(const QString& file) {
-    const QString extension = QFileInfo(file).suffix().toUpper();
-    DvdMode = extension == QLatin1String("IFO");
-    CdgMode = extension == QLatin1String("CDG");
-    LrcMode = extension == QLatin1String("LRC");
-    KarMode = extension == QLatin1String("KAR");
-    UpdateStreamMenus(file);
-    processEvents();
-
-    bool started = false;
-    if (DvdMode) {
-        hideDvdEntries();
-        view_.setPositionBar(0);
-        graph_.setMode(playback::GraphMode::Dvd);
-        started = PlayDVD(file);
     } else {
-        attachFilters();
-        graph_.setMode(playback::GraphMode::Normal);
-        graph_.setActive(true);
-        started = graph_.renderFile(file) && graph_.play();
-        processEvents();
+        setState(State::Playing);
     }
-    if (!started)
-        view_.beep();
-    processEvents();
-    SetWaveVolume(view_.volumePosition());
-    return started;
 }
 
 bool Player::PlayDVD(const QString& /*path*/) {
@@ -185,32 +221,40 @@ bool Player::PlayDVD(const QString& /*path*/) {
 }
 
 void Player::Playend() {
-    if (Stopped) {
+    if (stopped_) {
         graph_.stop();
         view_.setStatusText(0, QStringLiteral("已停止"));
     } else {
         view_.setStatusText(0, QStringLiteral("准备"));
-        restartTimer1();
+        // While a switch is under way it already leads to the next item.
+        if (state_ == State::Playing) {
+            setState(State::SwitchPending);
+            restartTimer1();
+        }
     }
     platform::trimWorkingSet();
-    processEvents();
 }
 
 void Player::MsPlayer1GraphComplete() {
+    // The poller's last look was up to a second before the end.
+    if (lastDurationMs_ > 0)
+        DTrack1Timer(lastDurationMs_, lastDurationMs_);
     Playend();
 }
 
 void Player::MsPlayer1GraphStreamErrorStopped() {
-    if (!Stopped)
-        StreamError = true;
+    if (!stopped_)
+        streamError_ = true;
 }
 
 void Player::Timer_errorTimer() {
-    if (StreamError || !graph_.active()) {
+    if (streamError_ || !graph_.active()) {
         Timer_error.stop();
+        if (state_ == State::Playing)
+            setState(State::SwitchPending);
         Timer1.start();
     }
-    StreamError = false;
+    streamError_ = false;
     screenSaver_.inhibit();
     view_.setStatusText(0, QStringLiteral("正在播放"));
 }
@@ -220,13 +264,14 @@ void Player::playCompanionClip(const QString& path, bool restartGraph) {
         graph_.setActive(false);
     graph_.setMode(playback::GraphMode::Normal);
     graph_.setActive(true);
-    if (graph_.renderFile(path))
-        graph_.play();
+    companionPending_ = true;
+    graph_.renderFile(path);
 }
 
 void Player::shutDown() {
     shutDown_ = true;
-    Timer1.stop();
+    cancelSwitch();
+    companionPending_ = false;
     Timer_error.stop();
     screenSaver_.release();
     if (graph_.active()) {
@@ -234,6 +279,7 @@ void Player::shutDown() {
         graph_.setActive(false);
     }
     graph_.clearGraph();
+    setState(State::Idle);
 }
 
 }  // namespace reelvista::app

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
+#include "app/ItemParts.h"
 #include "platform/ScreenSaver.h"
 
 namespace reelvista::library {
@@ -19,35 +21,49 @@ class PlayerView;
 
 // The waits of the item switch, named so tests can shorten them.
 struct PlayerWaits {
-    int switchMs = 800;     // after tearing the previous graph down
-    int playStartMs = 250;  // before a play-start request takes effect
+    int switchMs = 800;          // after tearing the previous graph down
+    int playStartMs = 250;       // before a play-start request takes effect
+    int watchdogMs = 4000;       // the watchdog's first interval
+    int watchdogLaterMs = 2000;  // from the first item above row 1 on
 };
 
-// Plays the play list from the row it was started at to its end, one item per tick of
-// Timer1, and carries out the user's play, pause, stop, speed, volume and seek commands.
+// Plays the play list from the row it was started at to its end and carries out the
+// user's play, pause, stop, speed, volume and seek commands.
+//
+// The switch to the next item runs as a chain of states, each ended by a timer, by the
+// graph's render outcome or by the user closing a message box; nothing waits inside a
+// handler. A play request in any state cancels the chain where it is and starts it again
+// for the requested row.
 class Player : public QObject {
     Q_OBJECT
   public:
     enum class StartPrelude { None, Wait, StopGraph };
+    enum class State {
+        Idle,           // nothing is being switched or played from the list
+        PlayStartWait,  // a play request waits its 250 ms
+        SwitchPending,  // Timer1 runs: the switch starts at its tick
+        TearingDown,    // the old graph is gone; the 800 ms pause runs
+        Starting,       // the new item renders
+        MissingFile,    // the missing-file box is open
+        Playing,        // an item of the list plays (or is paused or stopped by the user)
+    };
 
     Player(playback::MediaGraph& graph, library::PlayList& list, PlayerView& view,
            QObject* parent = nullptr);
 
-    int PlayRow = 1;
-    bool Stopped = true;
-    bool StreamError = false;
-    bool DvdMode = false;
-    bool CdgMode = false;
-    bool LrcMode = false;
-    bool KarMode = false;
-    bool MultiStream = false;
-    bool SeekDragging = false;
-    QString channelLetter = QStringLiteral("S");
-    QString ProgramFolder;
-    PlayerWaits waits;
+    void setItemParts(ItemParts* parts) { parts_ = parts ? parts : &noParts_; }
+    void setProgramFolder(const QString& folder) { programFolder_ = folder; }
+    void setWaits(PlayerWaits waits);
 
-    QTimer Timer1;
-    QTimer Timer_error;
+    State state() const { return state_; }
+    int PlayRow() const { return playRow_; }
+    bool Stopped() const { return stopped_; }
+    bool DvdMode() const { return item_.dvd; }
+    bool MultiStream() const { return item_.multiStream; }
+    bool SeekDragging() const { return seekDragging_; }
+    QString channelLetter() const { return channelLetter_; }
+    bool watchdogActive() const { return Timer_error.isActive(); }
+    int watchdogInterval() const { return Timer_error.interval(); }
 
     // The one way to start playing a row.
     void StartPlayRow(int row, StartPrelude prelude);
@@ -68,38 +84,63 @@ class Player : public QObject {
     // Stops and releases everything at close.
     void shutDown();
 
-  public slots:
+  signals:
+    void stateChanged(reelvista::app::Player::State state);
+
+  private slots:
     void Timer1Timer();
     void Timer_errorTimer();
     void MsPlayer1GraphComplete();
     void MsPlayer1GraphStreamErrorStopped();
+    void MsPlayer1RenderFinished(bool rendered);
 
   private:
-    void restartTimer1();
-    void resetItemState();
-    bool startItem(const QString& path);
-    void speed(double rate);
-    void wait(int milliseconds);
+    struct ItemFlags {
+        bool dvd = false;
+        bool cdg = false;
+        bool lrc = false;
+        bool kar = false;
+        bool multiStream = false;
+    };
 
-    // Work of the stream, filter and DVD parts, called at their moments.
-    void detachFilters() {}
-    void attachFilters() {}
-    void hideExtraSoundEntries() {}
-    void hideDvdEntries() {}
-    void UpdateStreamMenus(const QString& /*path*/) {}
-    void MenuStream1Click() {}
-    void PopupMenu_DVDPopup() {}
+    void setState(State state);
+    void cancelSwitch();
+    void armSwitch();
+    void restartTimer1();
+    void continueSwitch();
+    void startItem(const QString& file);
+    void finishStart(bool started);
+    void finishItem(bool broken);
+    void endList();
+    void speed(double rate);
     bool PlayDVD(const QString& path);
-    void dvdFastForward() {}
-    void dvdRewind() {}
-    void seekDvdTitle(int /*position*/) {}
 
     playback::MediaGraph& graph_;
     library::PlayList& list_;
     PlayerView& view_;
+    ItemParts noParts_;
+    ItemParts* parts_ = &noParts_;
     platform::ScreenSaver screenSaver_;
-    bool inTick_ = false;
+    PlayerWaits waits_;
+    QString programFolder_;
+
+    State state_ = State::Idle;
+    int playRow_ = 1;
+    bool stopped_ = true;
+    bool streamError_ = false;
+    bool seekDragging_ = false;
+    bool laterWatchdog_ = false;  // an item above row 1 has started
+    ItemFlags item_;
+    QString channelLetter_ = QStringLiteral("S");
+    qint64 lastDurationMs_ = 0;
+    bool companionPending_ = false;  // a companion clip renders outside the list
     bool shutDown_ = false;
+    quint64 switchTicket_ = 0;  // a box closed for a cancelled switch changes nothing
+
+    QTimer Timer1;
+    QTimer Timer_error;
+    QTimer playStartWait_;
+    QTimer switchWait_;
 };
 
 }  // namespace reelvista::app

@@ -1,10 +1,9 @@
 // The user's commands on the playing item: play and pause, stop, speeds, volume, seeking
 // and the time display.
-#include <QCoreApplication>
-
 #include "app/Player.h"
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
+#include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
 #include "playback/TimeText.h"
 
@@ -23,7 +22,7 @@ constexpr double kEarlyEndSeconds = 2.5;
 
 void Player::Btn_PlayClick() {
     const bool active = graph_.active();
-    if (DvdMode && active) {
+    if (item_.dvd && active) {
         if (graph_.state() == GraphState::Playing) {
             graph_.pause();
             Timer_error.stop();
@@ -50,10 +49,10 @@ void Player::Btn_PlayClick() {
             Timer_error.start();
             view_.setStatusText(0, QStringLiteral("正在播放"));
         }
-        if (!Stopped)
+        if (!stopped_)
             return;
     }
-    if (list_.nextListRow() > 1 && Stopped)
+    if (list_.nextListRow() > 1 && stopped_)
         StartPlayRow(1, StartPrelude::None);
 }
 
@@ -78,11 +77,9 @@ void Player::Menu_DVD_PauseClick() {
 void Player::speed(double rate) {
     if (!graph_.active())
         return;
-    if (DvdMode) {
-        if (rate > 1.0)
-            dvdFastForward();
-        else
-            dvdRewind();
+    if (item_.dvd) {
+        if (playback::DvdNavigation* dvd = graph_.dvdNavigation())
+            rate > 1.0 ? dvd->fastForward() : dvd->fastBackward();
         return;
     }
     graph_.pause();
@@ -102,25 +99,27 @@ void Player::SetWaveVolume(int volume) {
 }
 
 void Player::TrackBar_MainMouseDown() {
-    SeekDragging = true;
+    seekDragging_ = true;
 }
 
 void Player::TrackBar_MainMouseUp(int position, int maximum) {
-    if (DvdMode) {
-        seekDvdTitle(position);
-    } else if (!CdgMode && !LrcMode && !KarMode && maximum > 0) {
+    if (item_.dvd) {
+        if (playback::DvdNavigation* dvd = graph_.dvdNavigation(); dvd && maximum > 0)
+            graph_.seek(static_cast<qint64>(double(position) / maximum * dvd->titleLengthMs()) *
+                        10'000);
+    } else if (!item_.cdg && !item_.lrc && !item_.kar && maximum > 0) {
         if (const auto end = graph_.stopPosition())
             graph_.seek(static_cast<qint64>(double(position) / maximum * double(*end)));
-        QCoreApplication::processEvents();
     }
-    SeekDragging = false;
+    seekDragging_ = false;
 }
 
 void Player::DTrack1Timer(qint64 positionMs, qint64 durationMs) {
+    lastDurationMs_ = durationMs;
     view_.setStatusText(3, playback::positionText(positionMs, durationMs));
-    if (!SeekDragging && durationMs > 0)
+    if (!seekDragging_ && durationMs > 0)
         view_.setPositionBar(playback::positionBarValue(positionMs, durationMs));
-    if ((CdgMode || LrcMode) && durationMs / 1000 - positionMs / 1000 < kEarlyEndSeconds)
+    if ((item_.cdg || item_.lrc) && durationMs / 1000 - positionMs / 1000 < kEarlyEndSeconds)
         Playend();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace reelvista::app {
 
 // What the player shows and asks of the main window.
@@ -13,9 +15,9 @@ class PlayerView {
     virtual void setStatusText(int panel, const QString& text) = 0;
     virtual void selectPlayListRow(int row) = 0;
     virtual void showTitle(const QString& title, bool centred) = 0;
-    virtual void setChannelHint(const QString& letter) = 0;
-    // Tells the user that a play-list file does not exist; returns when the user closed it.
-    virtual void showMissingFile(const QString& path) = 0;
+    // Tells the user that a play-list file does not exist; closed runs once the user has
+    // closed the message.
+    virtual void showMissingFile(const QString& path, std::function<void()> closed) = 0;
     virtual void beep() = 0;
     virtual int volumePosition() const = 0;
     virtual void setPositionBar(int value) = 0;

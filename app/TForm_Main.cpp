@@ -1,34 +1,49 @@
 #include "app/TForm_Main.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
-#include <QTreeView>
+#include <QStatusBar>
 
+#include "app/Commands.h"
+#include "app/DvdMenus.h"
+#include "app/HelpArea.h"
+#include "app/LibraryPane.h"
 #include "app/Player.h"
+#include "app/SoundMenus.h"
 #include "app/StatusPanels.h"
+#include "app/TransportArea.h"
+#include "app/VideoArea.h"
 #include "app/WindowLayout.h"
-#include "library/PlayListModel.h"
 #include "library/PlayListView.h"
 #include "library/TDM.h"
 #include "platform/InstanceChannel.h"
 #include "platform/ProgramFolder.h"
 #include "playback/GstMediaGraph.h"
-#include "playback/VideoWindow.h"
 #include "playback/balancer/TBalancer.h"
 #include "resources/Icons.h"
 
-using reelvista::app::WindowLayout;
+using namespace reelvista::app;
 
 namespace {
 
 constexpr int kCommandLineDelayMs = 500;
-constexpr int kLibraryLoadDelayMs = 10;
 constexpr int kDesignHeight = 422;
 const QString kIntroClip = QStringLiteral("Logoend.avi");
 const QString kStartClip = QStringLiteral("Reelvista Start.avi");
+
+QWidget* marginSplitter(QWidget* parent) {
+    auto* margin = new QWidget(parent);
+    margin->setFixedWidth(4);
+    return margin;
+}
 
 }  // namespace
 
@@ -41,19 +56,17 @@ TForm_Main::TForm_Main(TDM& dm, reelvista::platform::InstanceChannel* channel, Q
     setMinimumSize(700, 95);
     resize(782, kDesignHeight);
 
-    buildTopBand();
+    commands_ = new Commands(this);
+    commands_->add(QStringLiteral("MMExit1Click"), [this] { MMExit1Click(); });
+    QWidget* band = buildTopBand();
     buildMiddle();
     buildStatusBar();
+    buildAreas(band);
     buildMenus();
-    buildTree();
-    connectPlayer();
 
     TPlaySong.setObjectName(QStringLiteral("TPlaySong"));
     TPlaySong.setInterval(kCommandLineDelayMs);
     connect(&TPlaySong, &QTimer::timeout, this, &TForm_Main::TPlaySongTimer);
-    Timerupdatelist.setObjectName(QStringLiteral("Timerupdatelist"));
-    Timerupdatelist.setInterval(kLibraryLoadDelayMs);
-    connect(&Timerupdatelist, &QTimer::timeout, this, &TForm_Main::TimerupdatelistTimer);
 
     if (channel) {
         connect(channel, &reelvista::platform::InstanceChannel::copyDataReceived, this,
@@ -72,14 +85,133 @@ void TForm_Main::CreateParams() {
     setProperty("windowClassName", QStringLiteral("Reelvista"));
 }
 
+// ---- the frame
+
+QWidget* TForm_Main::buildTopBand() {
+    auto* band = named(new QWidget(this), "TopBand");
+    band->setFixedHeight(WindowLayout::kTopBandHeight);
+    MainMenu1 = named(new QMenuBar(band), "MainMenu1");
+    MainMenu1->setNativeMenuBar(false);
+    MainMenu1->move(6, 2);
+    setMenuWidget(band);
+    return band;
+}
+
+void TForm_Main::buildMiddle() {
+    BasicPanel1 = named(new QWidget(this), "BasicPanel1");
+    auto* row = new QHBoxLayout(BasicPanel1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    MainSplitter1 = named(new QSplitter(Qt::Horizontal, BasicPanel1), "MainSplitter1");
+    MainSplitter1->setHandleWidth(3);
+    MainSplitter1->setChildrenCollapsible(false);
+    PlayPanel = named(new QWidget(MainSplitter1), "PlayPanel");
+    ListPanel = named(new QWidget(MainSplitter1), "ListPanel");
+    MainSplitter1->addWidget(PlayPanel);
+    MainSplitter1->addWidget(ListPanel);
+    MainSplitter1->setStretchFactor(0, 1);
+    MainSplitter1->setStretchFactor(1, 0);
+    MainSplitter1->setSizes({560, 210});
+
+    row->addWidget(marginSplitter(BasicPanel1));
+    row->addWidget(MainSplitter1, 1);
+    row->addWidget(marginSplitter(BasicPanel1));
+    setCentralWidget(BasicPanel1);
+}
+
+void TForm_Main::buildStatusBar() {
+    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(WindowLayout::kStatusBarHeight);
+    statusPanels = named(new StatusPanels(StatusBar1), "StatusPanels");
+    StatusBar1->addWidget(statusPanels, 1);
+    statusPanels->setText(0, QStringLiteral("Load..."));
+    statusPanels->setText(3, QStringLiteral("0:00:00"));
+    setStatusBar(StatusBar1);
+}
+
+void TForm_Main::buildAreas(QWidget* band) {
+    MsPlayer1 = named(new reelvista::playback::GstMediaGraph({}, this), "MsPlayer1");
+    Bal_KTV1 = std::make_unique<reelvista::TBalancer>("Bal_KTV1");
+    Bal_KTV1->setFilterGraph(MsPlayer1);
+    player_ = new Player(*MsPlayer1, playList_, *this, this);
+    player_->setItemParts(this);
+
+    library_ = new LibraryPane({this, ListPanel, *statusPanels, dm_, playList_, *player_,
+                                [this] { return videoFullScreen(); }},
+                               *commands_);
+    transport_ = new TransportArea(band, *commands_, *player_, *library_);
+    video_ = new VideoArea(PlayPanel, *commands_, *MsPlayer1);
+    dvd_ = new DvdMenus(this);
+    help_ = new HelpArea(this);
+}
+
+void TForm_Main::buildMenus() {
+    auto command = [this](const char* handler) {
+        return commands_->find(QString::fromLatin1(handler));
+    };
+    QMenu* file = named(MainMenu1->addMenu(QStringLiteral("文件(&F)")), "MMFile");
+    addMenuItem(file, "Menu_Openfile", QStringLiteral("打开文件(&O)..."),
+                command("Menu_OpenfileClick"));
+    dvd_->addOpenItems(file);
+    file->addSeparator();
+    addMenuItem(file, "Menu_Moviedatabase", QStringLiteral("建立电影数据库(&M)    "),
+                command("Menu_MoviedatabaseClick"));
+    addDisabledItem(file, "MMenuProperties", QStringLiteral("属性(&P)"));
+    addDisabledItem(file, "MMenuRemote", QStringLiteral("遥控器设定(&R)"));
+    file->addSeparator();
+    addMenuItem(file, "MMExit1", QStringLiteral("退出(&Q)"), command("MMExit1Click"));
+
+    QMenu* play = named(MainMenu1->addMenu(QStringLiteral("播放(&P)")), "MMPlayMenu");
+    addMenuItem(play, "MMPlay", QStringLiteral("播放/暂停(&P)"), command("Btn_PlayClick"));
+    addMenuItem(play, "MMStop", QStringLiteral("停止(&S)"), command("MMStopClick"));
+    play->addSeparator();
+    QMenu* popup = video_->popupMenu();
+    popup->addSeparator();
+    sound_ = new SoundMenus(play, popup, this);
+    play->addSeparator();
+    popup->addSeparator();
+    dvd_->addPlayMenuItems(play);
+    dvd_->addPopupItems(popup);
+    play->addSeparator();
+    addMenuItem(play, "Menu_list", QStringLiteral("播放列表(&L)"), command("Menu_listClick"));
+    play->addSeparator();
+    addDisabledItem(play, "MMFullscr", QStringLiteral("全屏幕(&F)"));
+    addDisabledItem(play, "MMFullscr_Re", QStringLiteral("窗口屏幕(&W)"));
+    addDisabledItem(play, "MMDesktop", QStringLiteral("视频显示到桌面(&D)"));
+    addDisabledItem(play, "MMenutoTV", QStringLiteral("视频显示到大屏幕电视(&T)      "));
+
+    QMenu* help = named(MainMenu1->addMenu(QStringLiteral("帮助(&H)")), "MMHelpMenu");
+    help_->addHelpMenuItems(help);
+    MainMenu1->adjustSize();
+    buildMainPopupMenu();
+}
+
+void TForm_Main::buildMainPopupMenu() {
+    // The window's own menu, on the band with the buttons and the title.
+    PopupMenu_Main = named(new QMenu(this), "PopupMenu_Main");
+    addMenuItem(PopupMenu_Main, "Menu_SongManager", QStringLiteral("建立电影数据库"),
+                commands_->find(QStringLiteral("Menu_MoviedatabaseClick")));
+    PopupMenu_Main->addSeparator();
+    help_->addPopupItems(PopupMenu_Main);
+    QWidget* band = menuWidget();
+    band->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(band, &QWidget::customContextMenuRequested, this,
+            [this, band](const QPoint& at) { PopupMenu_Main->popup(band->mapToGlobal(at)); });
+}
+
+// ---- the life cycle
+
+void TForm_Main::setLibraryFolder(const QString& folder) {
+    library_->setLibraryFolder(folder);
+}
+
 void TForm_Main::FormCreate() {
     ProgramFolder = reelvista::platform::programFolder();
-    libraryFolder = ProgramFolder;
-    player_->ProgramFolder = ProgramFolder;
+    library_->setLibraryFolder(ProgramFolder);
+    player_->setProgramFolder(ProgramFolder);
     resize(790, height());
-    MoviePaths.clear();
-    MovieTitles.clear();
-    QCoreApplication::processEvents();
     TPlaySong.start();
     setUpDecoders();
 }
@@ -102,24 +234,12 @@ void TForm_Main::showEvent(QShowEvent* event) {
 }
 
 void TForm_Main::FormShow() {
-    DBFileName = QStringLiteral("MovieDataBaseEN.db");
-    player_->Stopped = true;
-    libraryBusy = false;
-    Timerupdatelist.start();
-    playList_.setHeaders(QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("路径"));
-    playListModel_->refresh();
-    epGrid_List->setColumnWidth(0, 30);
-    epGrid_List->setColumnWidth(1, 120);
-    epGrid_List->setColumnWidth(2, 400);
+    library_->reloadLater();
+    library_->setPlayListHeaders();
     LoadRemoteKeys();
     writeRendererValues();
     if (QFile::exists(ProgramFolder + kIntroClip))
         player_->playCompanionClip(ProgramFolder + kIntroClip, false);
-}
-
-void TForm_Main::TimerupdatelistTimer() {
-    Timerupdatelist.stop();
-    UpdateMovielist();
 }
 
 void TForm_Main::TPlaySongTimer() {
@@ -130,14 +250,14 @@ void TForm_Main::TPlaySongTimer() {
         return;
     }
     for (qsizetype i = 1; i < commandLine_.size(); ++i)
-        ADDtoList(commandLine_.at(i), true);
+        library_->ADDtoList(commandLine_.at(i), true);
     if (!MsPlayer1->active())
-        Btn_PlayClick();
+        commands_->trigger(QStringLiteral("Btn_PlayClick"));
 }
 
 void TForm_Main::handleCopyData(const reelvista::platform::CopyDataRecord& record) {
     // A blank text adds nothing; ADDtoList ignores it.
-    ADDtoList(reelvista::platform::copyDataText(record), true);
+    library_->ADDtoList(reelvista::platform::copyDataText(record), true);
 }
 
 void TForm_Main::handleRestore() {
@@ -150,7 +270,7 @@ void TForm_Main::handleRestore() {
 }
 
 bool TForm_Main::FormCloseQuery() {
-    return !libraryBusy;
+    return !library_->libraryBusy();
 }
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
@@ -163,9 +283,7 @@ void TForm_Main::closeEvent(QCloseEvent* event) {
 }
 
 void TForm_Main::FormClose() {
-    closeLibraryConnection();
-    MoviePaths.clear();
-    MovieTitles.clear();
+    library_->close();
     player_->shutDown();
 }
 
@@ -179,20 +297,62 @@ void TForm_Main::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm_Main::FormResize() {
-    if (!InforPanel)
+    if (!transport_)
         return;
     const int w = width();
-    InforPanel->resize(WindowLayout::inforPanelWidth(w), InforPanel->height());
+    QWidget* infor = transport_->inforPanel();
+    infor->resize(WindowLayout::inforPanelWidth(w), infor->height());
     statusPanels->setWidth(
         1, WindowLayout::statusPanel1Width(w, statusPanels->width(0), statusPanels->width(3)));
-    epGrid_List->setFixedHeight(WindowLayout::playListHeight(height(), ListPanel->height()));
+    library_->playListView()->setFixedHeight(
+        WindowLayout::playListHeight(height(), ListPanel->height()));
 }
 
-// ---- work of parts not built yet
+// ---- what the player shows
 
-void TForm_Main::setUpDecoders() {}
-void TForm_Main::writeRendererValues() {}
-void TForm_Main::LoadRemoteKeys() {}
-void TForm_Main::closeLibraryConnection() {
-    dm_.A22D1O1Cao1n1.close();
+void TForm_Main::setStatusText(int panel, const QString& text) {
+    statusPanels->setText(panel, text);
+}
+
+void TForm_Main::selectPlayListRow(int row) {
+    playList_.setSelectedRow(row);
+    library_->playListView()->selectGridRow(row);
+}
+
+void TForm_Main::showTitle(const QString& title, bool centred) {
+    transport_->showTitle(title, centred);
+}
+
+void TForm_Main::showMissingFile(const QString& path, std::function<void()> closed) {
+    // Window-modal: the player goes on when the user has closed it.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("错误 - 源文件不存在！"),
+                                QStringLiteral("invalid  file \n") + path, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("MissingFileBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
+    box->open();
+}
+
+void TForm_Main::beep() {
+    QApplication::beep();
+}
+
+int TForm_Main::volumePosition() const {
+    return transport_->volumePosition();
+}
+
+void TForm_Main::setPositionBar(int value) {
+    transport_->setPositionBar(value);
+}
+
+bool TForm_Main::videoFullScreen() const {
+    return video_->videoFullScreen();
+}
+
+void TForm_Main::leaveFullScreen() {
+    video_->leaveFullScreen();
+}
+
+void TForm_Main::hideExtraSoundEntries() {
+    sound_->hideExtraEntries();
 }

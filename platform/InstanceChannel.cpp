@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include "platform/LogCategories.h"
 
 namespace reelvista::platform {
 
@@ -128,10 +128,9 @@ bool InstanceChannel::prepareFolder() {
 
 bool InstanceChannel::becomeFirstInstance() {
     if (!prepareFolder()) {
-        std::fprintf(stderr,
-                     "reelvista: %s is not a private folder; running without the "
-                     "single-instance channel\n",
-                     qPrintable(folder_));
+        qCWarning(lcInstance) << folder_
+                              << "is not a private folder; running without the single-instance"
+                                 " channel";
         return true;
     }
     lock_ = std::make_unique<QLockFile>(QDir(folder_).filePath(QStringLiteral("instance.lock")));
@@ -145,8 +144,7 @@ bool InstanceChannel::becomeFirstInstance() {
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath_)) {
-        std::fprintf(stderr, "reelvista: cannot listen on %s: %s\n", qPrintable(socketPath_),
-                     qPrintable(server_->errorString()));
+        qCWarning(lcInstance) << "cannot listen on" << socketPath_ << server_->errorString();
         return true;
     }
     connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnections);

@@ -1,6 +1,5 @@
 #include "playback/GstMediaGraph.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
@@ -9,6 +8,8 @@
 
 #include <algorithm>
 
+#include "platform/LogCategories.h"
+#include "playback/PlaybinAudioTracks.h"
 #include "playback/balancer/AudioSinkBin.h"
 
 namespace reelvista::playback {
@@ -16,6 +17,7 @@ namespace reelvista::playback {
 namespace {
 
 constexpr int kPollIntervalMs = 1000;
+constexpr int kPrerollTimeoutMs = 5000;
 
 ElementPtr makeElement(const char* factory) {
     return adoptFloating(gst_element_factory_make(factory, nullptr));
@@ -55,6 +57,11 @@ GstMediaGraph::GstMediaGraph(GraphSinks sinks, QObject* parent)
     DTrack1_.setObjectName(QStringLiteral("DTrack1"));
     DTrack1_.setInterval(kPollIntervalMs);
     connect(&DTrack1_, &QTimer::timeout, this, &GstMediaGraph::poll);
+    prerollTimer_.setSingleShot(true);
+    prerollTimer_.setInterval(kPrerollTimeoutMs);
+    // A preroll that takes longer goes on in the background; its errors then arrive as
+    // stream errors.
+    connect(&prerollTimer_, &QTimer::timeout, this, [this] { finishRender(true); });
 }
 
 GstMediaGraph::~GstMediaGraph() {
@@ -107,7 +114,7 @@ void GstMediaGraph::setActive(bool active) {
 }
 
 void GstMediaGraph::applyActive(bool active) {
-    ++generation_;
+    cancelRender();
     DTrack1_.stop();
     if (!active) {
         // The whole pipeline stops first: a provider stopping its element alone would wait
@@ -115,17 +122,18 @@ void GstMediaGraph::applyActive(bool active) {
         gst_element_set_state(playbin_.get(), GST_STATE_NULL);
         for (FilterProvider* provider : joined_)
             provider->notify(FilterProvider::Notice::removing);
-        BusPtr bus(gst_element_get_bus(playbin_.get()));
-        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        audioTracks_.reset();
+        bus_.reset();
         playbin_.reset();
         releaseProviders();
         requested_ = GraphState::NotInitialised;
-        finishPreroll(Preroll::Failed);
+        qCDebug(lcGraph) << "released";
         return;
     }
     playbin_ = makeElement("playbin");
     if (!playbin_) {
         errorText_ = QStringLiteral("GStreamer playbin is not installed");
+        qCWarning(lcGraph) << errorText_;
         return;
     }
     ElementPtr video = sinks_.video ? sinks_.video() : defaultVideoSink();
@@ -138,37 +146,20 @@ void GstMediaGraph::applyActive(bool active) {
         g_object_set(playbin_.get(), "audio-sink", audio.get(), nullptr);
     g_object_set(playbin_.get(), "volume", volume_, nullptr);
     g_signal_connect(playbin_.get(), "deep-element-added", G_CALLBACK(onElementAdded), this);
-    BusPtr bus(gst_element_get_bus(playbin_.get()));
-    gst_bus_set_sync_handler(bus.get(), &GstMediaGraph::onBusMessage, this, nullptr);
+    bus_ = std::make_unique<BusObserver>(playbin_.get());
+    bus_->installSyncFilter(*this);
+    bus_->installMessageFilter(*this, GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_ASYNC_DONE);
+    audioTracks_ = std::make_unique<PlaybinAudioTracks>(playbin_.get(), [this] { seekFromHere(); });
     requested_ = GraphState::Stopped;
+    qCDebug(lcGraph) << "active";
 }
 
-GstBusSyncReply GstMediaGraph::onBusMessage(GstBus*, GstMessage* message, gpointer self) {
-    auto* graph = static_cast<GstMediaGraph*>(self);
-    if (gst_is_video_overlay_prepare_window_handle_message(message)) {
-        if (const quintptr handle = graph->windowHandle_.load())
-            gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)),
-                                                handle);
-        return GST_BUS_DROP;
-    }
-    switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_ERROR:
-        case GST_MESSAGE_EOS:
-        case GST_MESSAGE_ASYNC_DONE:
-            break;
-        default:
-            return GST_BUS_DROP;
-    }
-    // The generation is read here, on the streaming thread, only to be compared on the
-    // interface thread; messages of a graph released meanwhile are dropped there.
-    const quint64 generation = graph->generation_.load();
-    QMetaObject::invokeMethod(
-        graph,
-        [graph, shared = SharedMessage(message), generation] {
-            graph->handleMessage(shared, generation);
-        },
-        Qt::QueuedConnection);
-    return GST_BUS_DROP;
+bool GstMediaGraph::processSyncMessage(GstMessage* message) {
+    if (!gst_is_video_overlay_prepare_window_handle_message(message))
+        return false;
+    if (const quintptr handle = windowHandle_.load())
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)), handle);
+    return true;
 }
 
 void GstMediaGraph::onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
@@ -176,102 +167,125 @@ void GstMediaGraph::onElementAdded(GstBin*, GstBin*, GstElement* element, gpoint
         static_cast<GstMediaGraph*>(self)->offsetStreams_ = true;
 }
 
-void GstMediaGraph::handleMessage(const SharedMessage& shared, quint64 generation) {
-    if (generation != generation_ || !playbin_)
-        return;
-    GstMessage* message = shared.get();
+bool GstMediaGraph::processBusMessage(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_ERROR: {
-            GError* raw = nullptr;
-            gst_message_parse_error(message, &raw, nullptr);
-            ErrorPtr error(raw);
-            if (preroll_ == Preroll::Pending) {
-                errorText_ = QString::fromUtf8(error ? error->message : "");
-                finishPreroll(Preroll::Failed);
-            }
-            // A failed render is reported by renderFile itself.
-            if (preroll_ == Preroll::Failed)
-                return;
-            // One item reports one error, however many elements fail after the first.
-            if (errorReported_)
-                return;
-            errorReported_ = true;
-            errorText_ = QString::fromUtf8(error ? error->message : "");
-            DTrack1_.stop();
-            requested_ = GraphState::Stopped;
-            emit streamErrorStopped();
-            return;
-        }
+        case GST_MESSAGE_ERROR:
+            handleError(message);
+            return false;
         case GST_MESSAGE_EOS:
+            qCDebug(lcGraph) << "end of stream";
             DTrack1_.stop();
             emit graphComplete();
-            return;
+            return false;
         case GST_MESSAGE_ASYNC_DONE:
-            if (GST_MESSAGE_SRC(message) == GST_OBJECT(playbin_.get()) &&
-                preroll_ == Preroll::Pending)
-                finishPreroll(Preroll::Done);
-            return;
+            if (rendering_ && GST_MESSAGE_SRC(message) == GST_OBJECT(playbin_.get()))
+                finishRender(true);
+            return false;
         default:
-            return;
+            return false;
     }
 }
 
-void GstMediaGraph::finishPreroll(Preroll result) {
-    if (preroll_ != Preroll::Pending)
+void GstMediaGraph::handleError(GstMessage* message) {
+    GError* raw = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &raw, &debug);
+    ErrorPtr error(raw);
+    const QString text = QString::fromUtf8(error ? error->message : "");
+    qCDebug(lcGraph) << "error:" << text << debug;
+    g_free(debug);
+    if (rendering_) {
+        errorText_ = text;
+        finishRender(false);
         return;
-    preroll_ = result;
-    if (result == Preroll::Done && offsetStreams_) {
-        gint64 first = 0;
-        if (gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &first) && first > 0)
-            startOffset_ = first;
     }
-    if (prerollLoop_)
-        prerollLoop_->quit();
+    // One item reports one error, however many elements fail after the first.
+    if (errorReported_)
+        return;
+    errorReported_ = true;
+    errorText_ = text;
+    DTrack1_.stop();
+    requested_ = GraphState::Stopped;
+    emit streamErrorStopped();
 }
 
-bool GstMediaGraph::renderFile(const QString& path) {
+void GstMediaGraph::cancelRender() {
+    rendering_ = false;
+    prerollTimer_.stop();
+    ++renderTicket_;
+    if (bus_)
+        bus_->discardPending();
+}
+
+void GstMediaGraph::finishRender(bool rendered) {
+    if (!rendering_)
+        return;
+    rendering_ = false;
+    prerollTimer_.stop();
+    if (rendered) {
+        if (offsetStreams_) {
+            gint64 first = 0;
+            if (gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &first) && first > 0)
+                startOffset_ = first;
+        }
+        rendered_ = true;
+        requested_ = GraphState::Paused;
+    } else {
+        gst_element_set_state(playbin_.get(), GST_STATE_NULL);
+        // The other elements' errors about the same file are not news.
+        bus_->discardPending();
+        requested_ = GraphState::Stopped;
+    }
+    // Always reported from the event loop, so the caller has finished its own step first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, rendered, ticket = renderTicket_] {
+            if (ticket == renderTicket_)
+                emit renderFinished(rendered);
+        },
+        Qt::QueuedConnection);
+}
+
+void GstMediaGraph::renderFile(const QString& path) {
     if (!active())
         setActive(true);
-    if (!playbin_)
-        return false;
-    gst_element_set_state(playbin_.get(), GST_STATE_NULL);
-    ++generation_;  // messages of the previous item are stale now
-    errorText_.clear();
+    cancelRender();
+    rendered_ = false;
     errorReported_ = false;
     startOffset_ = 0;
     offsetStreams_ = false;
     rate_ = 1.0;
+    rendering_ = true;
+    if (!playbin_) {
+        // Reported like any failed render; errorText_ says why.
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket = renderTicket_] {
+                if (ticket == renderTicket_ && rendering_) {
+                    rendering_ = false;
+                    emit renderFinished(false);
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    gst_element_set_state(playbin_.get(), GST_STATE_NULL);
+    bus_->discardPending();  // messages of the previous item are stale now
+    errorText_.clear();
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     g_object_set(playbin_.get(), "uri", uri.constData(), nullptr);
+    qCDebug(lcGraph) << "render" << path;
 
-    preroll_ = Preroll::Pending;
     const GstStateChangeReturn result = gst_element_set_state(playbin_.get(), GST_STATE_PAUSED);
-    if (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL) {
-        finishPreroll(Preroll::Done);
-    } else {
-        // Waits for the first frame or the first error while the window stays responsive.
-        QEventLoop loop;
-        prerollLoop_ = &loop;
-        QTimer::singleShot(prerollTimeoutMs_, &loop, &QEventLoop::quit);
-        if (preroll_ == Preroll::Pending)
-            loop.exec();
-        prerollLoop_ = nullptr;
-    }
-    if (preroll_ == Preroll::Failed || result == GST_STATE_CHANGE_FAILURE) {
+    if (result == GST_STATE_CHANGE_FAILURE) {
         if (errorText_.isEmpty())
             errorText_ = QStringLiteral("cannot play %1").arg(path);
-        preroll_ = Preroll::Idle;
-        if (playbin_)
-            gst_element_set_state(playbin_.get(), GST_STATE_NULL);
-        ++generation_;  // the other elements' errors about the same file are not news
-        requested_ = GraphState::Stopped;
-        return false;
+        finishRender(false);
+    } else if (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL) {
+        finishRender(true);
+    } else {
+        prerollTimer_.start();  // waits for the first frame or the first error
     }
-    // A preroll that took longer than the timeout goes on in the background; its errors
-    // then arrive as stream errors.
-    preroll_ = Preroll::Idle;
-    requested_ = GraphState::Paused;
-    return true;
 }
 
 bool GstMediaGraph::requestState(GstState state, GraphState requested) {
@@ -319,22 +333,29 @@ void GstMediaGraph::setRate(double rate) {
     rate_ = rate;
     if (!playbin_ || requested_ == GraphState::Stopped)
         return;
-    const auto position = queryPosition();
-    if (!position)
-        return;
     // A flushing seek from where the item is: the rate then holds exactly.
-    gst_element_seek(playbin_.get(), rate, GST_FORMAT_TIME,
-                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                     *position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    seekFromHere();
 }
 
 void GstMediaGraph::clearGraph() {
     DTrack1_.stop();
+    cancelRender();
+    rendered_ = false;
     if (!playbin_)
         return;
     gst_element_set_state(playbin_.get(), GST_STATE_NULL);
-    ++generation_;
     requested_ = GraphState::Stopped;
+}
+
+AudioTracks* GstMediaGraph::audioTracks() {
+    return rendered_ && mode_ == GraphMode::Normal ? audioTracks_.get() : nullptr;
+}
+
+void GstMediaGraph::seekFromHere() {
+    if (const auto position = queryPosition())
+        gst_element_seek(playbin_.get(), rate_, GST_FORMAT_TIME,
+                         GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                         GST_SEEK_TYPE_SET, *position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
 }
 
 std::optional<qint64> GstMediaGraph::stopPosition() const {

@@ -4,16 +4,17 @@
 
 #include <atomic>
 #include <functional>
-
+#include <memory>
 #include <vector>
 
+#include "playback/BusObserver.h"
 #include "playback/GstHandles.h"
 #include "playback/MediaGraph.h"
 #include "playback/balancer/GraphComponent.h"
 
-class QEventLoop;
-
 namespace reelvista::playback {
+
+class PlaybinAudioTracks;
 
 // Makers of the sinks a render uses; an empty maker picks the default (the window
 // system's video sink, the system's audio output).
@@ -22,11 +23,14 @@ struct GraphSinks {
     std::function<ElementPtr()> audio;
 };
 
-// The media graph on GStreamer's playbin. Bus messages are taken from the streaming
-// threads by a sync handler and handled on the interface thread through queued calls.
-// Attached providers (the channel balancer) put their element in front of the audio sink
-// at each activation.
-class GstMediaGraph : public MediaGraph, public GraphComponent {
+// The media graph on GStreamer's playbin. Its bus is watched by a BusObserver; the graph
+// itself handles errors, the end of the media and the end of prerolling, and gives the
+// video sink its window. Attached providers (the channel balancer) put their element in
+// front of the audio sink at each activation.
+class GstMediaGraph : public MediaGraph,
+                      public GraphComponent,
+                      private BusMessageFilter,
+                      private BusSyncFilter {
     Q_OBJECT
   public:
     explicit GstMediaGraph(GraphSinks sinks = {}, QObject* parent = nullptr);
@@ -45,7 +49,7 @@ class GstMediaGraph : public MediaGraph, public GraphComponent {
     GraphMode mode() const override { return mode_; }
     void setActive(bool active) override;
     bool active() const override { return playbin_ != nullptr; }
-    bool renderFile(const QString& path) override;
+    void renderFile(const QString& path) override;
     bool play() override;
     bool pause() override;
     bool stop() override;
@@ -57,23 +61,29 @@ class GstMediaGraph : public MediaGraph, public GraphComponent {
     bool seek(qint64 position) override;
     void setVolume(double volume) override;
     QString errorText() const override { return errorText_; }
+    AudioTracks* audioTracks() override;
+    DvdNavigation* dvdNavigation() override { return nullptr; }
 
     // Where the item is and how long it lasts, in milliseconds from its start (0 unknown).
     qint64 positionMs() const;
     qint64 durationMs() const;
 
-    // The pipeline, for elements that drive it directly (stream selection, DVD control).
+    // The pipeline and its bus, for the parts that drive it directly (stream selection,
+    // DVD control); null while the graph is inactive.
     GstElement* pipeline() const { return playbin_.get(); }
+    BusObserver* busObserver() const { return bus_.get(); }
 
   private:
-    enum class Preroll { Idle, Pending, Done, Failed };
-
-    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    bool processBusMessage(GstMessage* message) override;
+    bool processSyncMessage(GstMessage* message) override;
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
-    void handleMessage(const SharedMessage& message, quint64 generation);
-    void finishPreroll(Preroll result);
+
+    void handleError(GstMessage* message);
+    void finishRender(bool rendered);
+    void cancelRender();
     bool requestState(GstState state, GraphState requested);
     std::optional<qint64> queryPosition() const;
+    void seekFromHere();
     void poll();
     void applyActive(bool active);
     ElementPtr makeAudioSink();
@@ -84,19 +94,21 @@ class GstMediaGraph : public MediaGraph, public GraphComponent {
     std::vector<FilterProvider*> providers_;
     std::vector<FilterProvider*> joined_;  // providers whose element the graph holds
     ElementPtr playbin_;
+    std::unique_ptr<BusObserver> bus_;
+    std::unique_ptr<PlaybinAudioTracks> audioTracks_;
     GraphMode mode_ = GraphMode::Normal;
     GraphState requested_ = GraphState::NotInitialised;
     double rate_ = 1.0;
     double volume_ = 0.5;
     QString errorText_;
-    Preroll preroll_ = Preroll::Idle;
-    QEventLoop* prerollLoop_ = nullptr;
-    int prerollTimeoutMs_ = 5000;
+    bool rendering_ = false;    // a render waits for its first frame or first error
+    bool rendered_ = false;     // the current item was rendered
+    quint64 renderTicket_ = 0;  // a queued outcome of an older render is dropped
     bool errorReported_ = false;
     qint64 startOffset_ = 0;  // first timestamp of streams that do not start at 0
     std::atomic<bool> offsetStreams_{false};
     std::atomic<quintptr> windowHandle_{0};
-    std::atomic<quint64> generation_{0};
+    QTimer prerollTimer_;
     QTimer DTrack1_;
 };
 

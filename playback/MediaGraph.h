@@ -7,11 +7,16 @@
 
 namespace reelvista::playback {
 
+class AudioTracks;
+class DvdNavigation;
+
 enum class GraphMode { Normal, Dvd };
 enum class GraphState { NotInitialised, Stopped, Paused, Playing };
 
 // The media graph the player drives: one item at a time, rendered from a file, with the
-// events of its end and of stream errors delivered on the interface thread.
+// events of its end and of stream errors delivered on the interface thread. What only some
+// items offer (several audio streams, DVD navigation) comes as small interfaces the graph
+// hands out for the current item.
 class MediaGraph : public QObject {
     Q_OBJECT
   public:
@@ -24,8 +29,10 @@ class MediaGraph : public QObject {
     virtual void setActive(bool active) = 0;
     virtual bool active() const = 0;
 
-    // Builds the graph for a file; false with errorText() when it cannot be played.
-    virtual bool renderFile(const QString& path) = 0;
+    // Builds the graph for a file and returns at once; renderFinished follows, later, with
+    // the outcome (false: errorText() says why). Deactivating, clearing or another render
+    // cancels a render that has not finished: it then reports nothing.
+    virtual void renderFile(const QString& path) = 0;
     virtual bool play() = 0;
     virtual bool pause() = 0;
     virtual bool stop() = 0;
@@ -46,8 +53,14 @@ class MediaGraph : public QObject {
 
     virtual QString errorText() const = 0;
 
+    // The current item's audio streams, or null when it has none to choose from.
+    virtual AudioTracks* audioTracks() = 0;
+    // The DVD that plays, or null when the item is not a DVD.
+    virtual DvdNavigation* dvdNavigation() = 0;
+
   signals:
     void activeChanged(bool active);
+    void renderFinished(bool rendered);
     void graphComplete();
     void streamErrorStopped();
     // Once a second while the graph runs: position and duration in milliseconds.

@@ -102,7 +102,8 @@ int playOnce(int argc, char** argv) {
         auto* watch = new QTimer(&window);
         auto reported = std::make_shared<bool>(false);
         QObject::connect(watch, &QTimer::timeout, &window, [watch, &window, &clock, reported] {
-            GstElement* pipeline = window.MsPlayer1->pipeline();
+            GstElement* pipeline =
+                window.findChild<reelvista::playback::GstMediaGraph*>("MsPlayer1")->pipeline();
             GstState state = GST_STATE_NULL;
             if (pipeline)
                 gst_element_get_state(pipeline, &state, nullptr, 0);
@@ -112,7 +113,7 @@ int playOnce(int argc, char** argv) {
                 std::printf("PLAYING %.1f\n", clock.nsecsElapsed() / 1e6);
                 std::fflush(stdout);
             }
-            if (*reported && window.player().Stopped)
+            if (*reported && window.findChild<reelvista::app::Player*>()->Stopped())
                 QCoreApplication::quit();
         });
         watch->start(1);

@@ -9,7 +9,13 @@
 #include "playback/balancer/DualChannelMerge.h"
 #include "playback/balancer/TBalancerFilterInstance.h"
 
-G_DEFINE_TYPE(TBalancerFilter, t_balancer_filter, GST_TYPE_AUDIO_FILTER)
+// GST_DEBUG=balancer:5 shows the element's mode changes and caps.
+GST_DEBUG_CATEGORY_STATIC(balancer_debug);
+#define GST_CAT_DEFAULT balancer_debug
+
+G_DEFINE_TYPE_WITH_CODE(TBalancerFilter, t_balancer_filter, GST_TYPE_AUDIO_FILTER,
+                        GST_DEBUG_CATEGORY_INIT(balancer_debug, "balancer", 0,
+                                                "Audio channel balancer"))
 
 GType t_audio_channel_get_type() {
     static const GType type = [] {
@@ -67,12 +73,14 @@ gboolean start(GstBaseTransform* transform) {
     if (parentClass->start && !parentClass->start(transform))
         return FALSE;
     reelvista::mergeMpegDualChannels(GST_ELEMENT(transform));
+    GST_DEBUG_OBJECT(transform, "started");
     return TRUE;
 }
 
 void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* param) {
     switch (id) {
         case PROP_CHANNEL_MODE:
+            GST_DEBUG_OBJECT(object, "channel mode %d", g_value_get_enum(value));
             reelvista::SetChannelMode(*self(object),
                                       static_cast<std::uint8_t>(g_value_get_enum(value)));
             break;

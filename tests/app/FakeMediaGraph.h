@@ -2,13 +2,75 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 
+#include "playback/AudioTracks.h"
+#include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
 
 namespace reelvista::test {
 
+// Audio streams that only record the choice.
+class FakeAudioTracks : public playback::AudioTracks {
+  public:
+    QList<playback::AudioTrackInfo> list;
+    int chosen = 0;
+    QList<playback::AudioTrackInfo> tracks() const override { return list; }
+    int current() const override { return chosen; }
+    bool select(int index) override {
+        if (index < 0 || index >= list.size())
+            return false;
+        chosen = index;
+        return true;
+    }
+};
+
+// A DVD that records the commands it gets.
+class FakeDvdNavigation : public playback::DvdNavigation {
+  public:
+    QStringList commands;
+    qint64 lengthMs = 0;
+    QList<playback::DvdStreamInfo> audio;
+    QList<playback::DvdStreamInfo> subtitles;
+    int audioChoice = 0;
+    int subtitleChoice = -1;
+
+    bool showRootMenu() override { return record("root"); }
+    bool nextChapter() override { return record("next"); }
+    bool previousChapter() override { return record("previous"); }
+    bool fastForward() override { return record("forward"); }
+    bool fastBackward() override { return record("backward"); }
+    void pointerMoved(QPoint at) override {
+        record(QStringLiteral("move %1,%2").arg(at.x()).arg(at.y()));
+    }
+    void pointerClicked(QPoint at) override {
+        record(QStringLiteral("click %1,%2").arg(at.x()).arg(at.y()));
+    }
+    qint64 titleLengthMs() const override { return lengthMs; }
+    QList<playback::DvdStreamInfo> audioStreams() const override { return audio; }
+    QList<playback::DvdStreamInfo> subtitleStreams() const override { return subtitles; }
+    int currentAudio() const override { return audioChoice; }
+    int currentSubtitle() const override { return subtitleChoice; }
+    bool selectAudio(int index) override {
+        audioChoice = index;
+        return record(QStringLiteral("audio %1").arg(index));
+    }
+    bool selectSubtitle(int index) override {
+        subtitleChoice = index;
+        return record(QStringLiteral("subtitle %1").arg(index));
+    }
+
+  private:
+    bool record(const QString& command) {
+        commands << command;
+        return true;
+    }
+};
+
 // A media graph that plays nothing: it records what it was asked and renders every file
-// except those named broken. Tests raise its events by hand.
+// except those named broken, reporting the outcome from the event loop as the real graph
+// does. With holdRenders the outcome waits for finishRender(). Tests raise its events by
+// hand.
 class FakeMediaGraph : public playback::MediaGraph {
   public:
     QSet<QString> brokenFiles;
@@ -17,10 +79,16 @@ class FakeMediaGraph : public playback::MediaGraph {
     std::optional<qint64> end = 40'000'000;  // 4 s
     std::optional<qint64> lastSeek;
     int pauses = 0;
+    bool holdRenders = false;
+    FakeAudioTracks tracks;
+    FakeDvdNavigation dvd;
 
     void setMode(playback::GraphMode mode) override { mode_ = mode; }
     playback::GraphMode mode() const override { return mode_; }
     void setActive(bool active) override {
+        ++ticket_;
+        renderPending_ = false;
+        itemRendered_ = false;
         const bool changed = active != active_;
         active_ = active;
         if (changed)
@@ -28,16 +96,30 @@ class FakeMediaGraph : public playback::MediaGraph {
         state_ = active ? playback::GraphState::Stopped : playback::GraphState::NotInitialised;
     }
     bool active() const override { return active_; }
-    bool renderFile(const QString& path) override {
+    void renderFile(const QString& path) override {
         if (!active_)
             setActive(true);
+        ++ticket_;
         rendered << path;
-        if (brokenFiles.contains(path))
-            return false;
-        state_ = playback::GraphState::Paused;
-        rate_ = 1.0;
-        return true;
+        renderPending_ = true;
+        itemRendered_ = false;
+        if (!holdRenders)
+            QTimer::singleShot(0, this, [this, ticket = ticket_, ok = !brokenFiles.contains(path)] {
+                if (ticket == ticket_)
+                    finishRender(ok);
+            });
     }
+    // Ends the pending render, as the real graph does when prerolling ends.
+    void finishRender(bool ok) {
+        if (!renderPending_)
+            return;
+        renderPending_ = false;
+        itemRendered_ = ok;
+        state_ = ok ? playback::GraphState::Paused : playback::GraphState::Stopped;
+        rate_ = 1.0;
+        emit renderFinished(ok);
+    }
+    bool renderPending() const { return renderPending_; }
     bool play() override { return setState(playback::GraphState::Playing); }
     bool pause() override {
         ++pauses;
@@ -47,7 +129,11 @@ class FakeMediaGraph : public playback::MediaGraph {
     playback::GraphState state() const override { return state_; }
     void setRate(double rate) override { rate_ = rate; }
     double rate() const override { return rate_; }
-    void clearGraph() override {}
+    void clearGraph() override {
+        ++ticket_;
+        renderPending_ = false;
+        itemRendered_ = false;
+    }
     std::optional<qint64> stopPosition() const override { return active_ ? end : std::nullopt; }
     bool seek(qint64 position) override {
         lastSeek = position;
@@ -55,6 +141,12 @@ class FakeMediaGraph : public playback::MediaGraph {
     }
     void setVolume(double v) override { volume = v; }
     QString errorText() const override { return QStringLiteral("broken"); }
+    playback::AudioTracks* audioTracks() override {
+        return itemRendered_ && mode_ == playback::GraphMode::Normal ? &tracks : nullptr;
+    }
+    playback::DvdNavigation* dvdNavigation() override {
+        return itemRendered_ && mode_ == playback::GraphMode::Dvd ? &dvd : nullptr;
+    }
 
     void complete() { emit graphComplete(); }
     void streamError() { emit streamErrorStopped(); }
@@ -71,6 +163,9 @@ class FakeMediaGraph : public playback::MediaGraph {
     playback::GraphMode mode_ = playback::GraphMode::Normal;
     playback::GraphState state_ = playback::GraphState::NotInitialised;
     bool active_ = false;
+    bool renderPending_ = false;
+    bool itemRendered_ = false;
+    quint64 ticket_ = 0;
     double rate_ = 1.0;
 };
 

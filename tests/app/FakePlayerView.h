@@ -3,12 +3,14 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 #include "app/PlayerView.h"
 
 namespace reelvista::test {
 
-// Records what the player shows.
+// Records what the player shows. The missing-file message is closed at once unless
+// holdMissingFile is set; closeMissingFile() closes a held one.
 class FakePlayerView : public app::PlayerView {
   public:
     std::array<QString, 4> status;
@@ -17,11 +19,11 @@ class FakePlayerView : public app::PlayerView {
     QString title;
     bool titleCentred = true;
     QStringList missingFiles;
+    bool holdMissingFile = false;
     int beeps = 0;
     int volume = 32750;
     int positionBar = -1;
     bool fullScreen = false;
-    QString channelHint;
 
     void setStatusText(int panel, const QString& text) override {
         status.at(panel) = text;
@@ -33,13 +35,24 @@ class FakePlayerView : public app::PlayerView {
         title = text;
         titleCentred = centred;
     }
-    void setChannelHint(const QString& letter) override { channelHint = letter; }
-    void showMissingFile(const QString& path) override { missingFiles << path; }
+    void showMissingFile(const QString& path, std::function<void()> closed) override {
+        missingFiles << path;
+        closeBox_ = std::move(closed);
+        if (!holdMissingFile)
+            closeMissingFile();
+    }
+    void closeMissingFile() {
+        if (auto close = std::exchange(closeBox_, nullptr))
+            close();
+    }
     void beep() override { ++beeps; }
     int volumePosition() const override { return volume; }
     void setPositionBar(int value) override { positionBar = value; }
     bool videoFullScreen() const override { return fullScreen; }
     void leaveFullScreen() override { fullScreen = false; }
+
+  private:
+    std::function<void()> closeBox_;
 };
 
 }  // namespace reelvista::test

@@ -7,9 +7,13 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include <optional>
+
+#include "app/LibraryPane.h"
 #include "app/Player.h"
 #include "app/StatusPanels.h"
 #include "app/TForm_Main.h"
@@ -17,6 +21,8 @@
 #include "library/TDM.h"
 #include "tests/support/TestSupport.h"
 
+using reelvista::app::LibraryPane;
+using reelvista::app::Player;
 using reelvista::library::kMovieIndexRole;
 using reelvista::test::waitUntil;
 
@@ -38,10 +44,19 @@ class LibraryTree : public ::testing::Test {
             " ('/m/b1.mkv', 'Beta One', 12, NULL, 4),"
             " ('   ', 'Blank Path', 12, NULL, 5)");
         dm_.A22D1O1Cao1n1.close();
-        window_.libraryFolder = folder_.path() + "/";
+        window_.setLibraryFolder(folder_.path() + "/");
         window_.setCommandLine({QStringLiteral("reelvista")});
-        window_.player().waits = {0, 0};
+        player().setWaits({0, 0});
     }
+
+    LibraryPane& pane() { return *window_.findChild<LibraryPane*>(); }
+    Player& player() { return *window_.findChild<Player*>(); }
+    QStandardItemModel& tree() { return *qobject_cast<QStandardItemModel*>(treeView()->model()); }
+    QTreeView* treeView() { return window_.findChild<QTreeView*>("TreeView_list"); }
+    QString status(int panel) {
+        return window_.findChild<reelvista::app::StatusPanels*>()->text(panel);
+    }
+    void trigger(const char* name) { window_.findChild<QAction*>(name)->trigger(); }
 
     void run(const char* statement) {
         QSqlQuery query(dm_.A22D1O1Cao1n1.database());
@@ -51,11 +66,11 @@ class LibraryTree : public ::testing::Test {
     QStandardItem* node(std::initializer_list<int> path) {
         QStandardItem* item = nullptr;
         for (int row : path)
-            item = item ? item->child(row) : window_.libraryTree->item(row);
+            item = item ? item->child(row) : tree().item(row);
         return item;
     }
 
-    void select(QStandardItem* item) { window_.TreeView_list->setCurrentIndex(item->index()); }
+    void select(QStandardItem* item) { treeView()->setCurrentIndex(item->index()); }
 
     QTemporaryDir folder_;
     TDM dm_;
@@ -63,8 +78,8 @@ class LibraryTree : public ::testing::Test {
 };
 
 TEST_F(LibraryTree, ArtistsComeFirstThenTheGenresOwnMovies) {
-    window_.UpdateMovielist();
-    ASSERT_EQ(window_.libraryTree->rowCount(), 3);
+    pane().UpdateMovielist();
+    ASSERT_EQ(tree().rowCount(), 3);
     QStandardItem* drama = node({0});
     EXPECT_EQ(drama->text(), "Drama");
     ASSERT_EQ(drama->rowCount(), 3);
@@ -82,61 +97,62 @@ TEST_F(LibraryTree, ArtistsComeFirstThenTheGenresOwnMovies) {
     EXPECT_EQ(node({2, 0, 0})->data(kMovieIndexRole).toInt(), 3);
     EXPECT_EQ(node({0})->data(kMovieIndexRole).toInt(), -1);
     EXPECT_EQ(node({0, 0})->data(kMovieIndexRole).toInt(), -1);
-    EXPECT_EQ(window_.MoviePaths,
+    EXPECT_EQ(pane().moviePaths(),
               (QStringList{"/m/a1.mkv", "/m/a2.mkv", "/m/loose.mkv", "/m/b1.mkv", "   "}));
-    EXPECT_EQ(window_.MovieTitles.at(2), "Loose Drama");
-    EXPECT_EQ(window_.statusPanels->text(0), "准备");
-    EXPECT_FALSE(window_.libraryBusy);
-    EXPECT_FALSE(window_.ProgressBar1->isVisible());
-    EXPECT_EQ(window_.statusPanels->width(2), 0);
+    EXPECT_EQ(pane().movieTitles().at(2), "Loose Drama");
+    EXPECT_EQ(status(0), "准备");
+    EXPECT_FALSE(pane().libraryBusy());
+    EXPECT_FALSE(window_.findChild<QProgressBar*>("ProgressBar1")->isVisible());
+    EXPECT_EQ(window_.findChild<reelvista::app::StatusPanels*>()->width(2), 0);
     EXPECT_FALSE(dm_.A22D1O1Cao1n1.isOpen());
 }
 
 TEST_F(LibraryTree, AddingShowsTheLibraryTitleAndTheFullPath) {
-    window_.UpdateMovielist();
+    pane().UpdateMovielist();
     select(node({0, 0, 1}));
     ASSERT_TRUE(node({0, 0, 1})->index().isValid());
-    ASSERT_EQ(window_.SelectedMovie, 1) << node({0, 0, 1})->text().toStdString();
-    window_.Menu_AddListClick();
-    window_.Menu_AddListClick();  // the same movie twice gives two rows
-    const auto& hidden = window_.playList().hidden();
-    EXPECT_EQ(window_.playList().nextListRow(), 3);
+    ASSERT_EQ(pane().selectedMovie(), 1) << node({0, 0, 1})->text().toStdString();
+    trigger("Menu_AddList");
+    trigger("Menu_AddList");  // the same movie twice gives two rows
+    const auto& hidden = pane().playList().hidden();
+    EXPECT_EQ(pane().playList().nextListRow(), 3);
     EXPECT_EQ(hidden.cell(1, 1), "Alpha Two");
     EXPECT_EQ(hidden.cell(2, 1), "/m/a2.mkv");
     EXPECT_EQ(hidden.cell(1, 2), "Alpha Two");
-    EXPECT_TRUE(window_.player().Stopped);
+    EXPECT_TRUE(player().Stopped());
 }
 
 TEST_F(LibraryTree, GenreArtistAndBlankPathsAddNothing) {
-    window_.UpdateMovielist();
+    pane().UpdateMovielist();
     for (QStandardItem* item : {node({0}), node({0, 0}), node({2, 0, 1})}) {
         select(item);
-        window_.TreeView_listDblClick();
+        trigger("Menu_PlayNow");
     }
-    EXPECT_EQ(window_.playList().nextListRow(), 1);
-    EXPECT_TRUE(window_.player().Stopped);
+    EXPECT_EQ(pane().playList().nextListRow(), 1);
+    EXPECT_TRUE(player().Stopped());
 }
 
 TEST_F(LibraryTree, DoubleClickBeforeAnySelectionTakesMovieZeroAndPlaysIt) {
-    window_.UpdateMovielist();
-    EXPECT_EQ(window_.SelectedMovie, 0);
-    window_.TreeView_listDblClick();
-    EXPECT_EQ(window_.playList().hidden().cell(2, 1), "/m/a1.mkv");
-    EXPECT_FALSE(window_.player().Stopped);
-    EXPECT_EQ(window_.player().PlayRow, 1);
-    EXPECT_TRUE(window_.player().Timer1.isActive());
+    pane().UpdateMovielist();
+    EXPECT_EQ(pane().selectedMovie(), 0);
+    trigger("Menu_PlayNow");
+    EXPECT_EQ(pane().playList().hidden().cell(2, 1), "/m/a1.mkv");
+    EXPECT_FALSE(player().Stopped());
+    EXPECT_EQ(player().PlayRow(), 1);
+    EXPECT_EQ(player().state(), Player::State::SwitchPending);
 }
 
 TEST_F(LibraryTree, EmptyLibraryLoadsNothingAndDoubleClickDoesNothing) {
     TDM emptyDm;
     QTemporaryDir emptyFolder;
     TForm_Main window(emptyDm);
-    window.libraryFolder = emptyFolder.path() + "/";
-    window.UpdateMovielist();
-    EXPECT_EQ(window.libraryTree->rowCount(), 0);
-    EXPECT_EQ(window.statusPanels->text(0), "准备");
-    window.TreeView_listDblClick();
-    EXPECT_EQ(window.playList().nextListRow(), 1);
+    window.setLibraryFolder(emptyFolder.path() + "/");
+    auto* pane = window.findChild<LibraryPane*>();
+    pane->UpdateMovielist();
+    EXPECT_EQ(window.findChild<QTreeView*>("TreeView_list")->model()->rowCount(), 0);
+    EXPECT_EQ(window.findChild<reelvista::app::StatusPanels*>()->text(0), "准备");
+    window.findChild<QAction*>("Menu_PlayNow")->trigger();
+    EXPECT_EQ(pane->playList().nextListRow(), 1);
 }
 
 TEST_F(LibraryTree, FailingStatementKeepsWhatWasLoadedAndClearsTheBusyFlag) {
@@ -153,14 +169,51 @@ TEST_F(LibraryTree, FailingStatementKeepsWhatWasLoadedAndClearsTheBusyFlag) {
             box->close();
     });
     closer.start(20);
-    window_.UpdateMovielist();
-    EXPECT_FALSE(window_.libraryBusy);
-    EXPECT_EQ(window_.statusPanels->text(0), "载入...");
-    ASSERT_EQ(window_.libraryTree->rowCount(), 3);
+    pane().UpdateMovielist();
+    EXPECT_FALSE(pane().libraryBusy());
+    EXPECT_EQ(status(0), "载入...");
+    ASSERT_EQ(tree().rowCount(), 3);
     EXPECT_EQ(node({2})->rowCount(), 0);  // the genre whose artists failed
-    EXPECT_EQ(window_.MoviePaths, (QStringList{"/m/a1.mkv", "/m/a2.mkv", "/m/loose.mkv"}));
-    EXPECT_EQ(window_.MovieTitles.size(), 3);
+    EXPECT_EQ(pane().moviePaths(), (QStringList{"/m/a1.mkv", "/m/a2.mkv", "/m/loose.mkv"}));
+    EXPECT_EQ(pane().movieTitles().size(), 3);
     EXPECT_FALSE(dm_.A22D1O1Cao1n1.isOpen());
+}
+
+TEST_F(LibraryTree, GenresAndArtistsOpenOnDoubleClickAndMoviesPlay) {
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    pane().UpdateMovielist();
+    QTreeView* view = treeView();
+    const QModelIndex drama = node({0})->index();
+    EXPECT_FALSE(view->isExpanded(drama));
+    emit view->doubleClicked(drama);
+    EXPECT_EQ(pane().playList().nextListRow(), 1);
+    select(node({0, 0}));
+    const QModelIndex alpha = node({0, 0})->index();
+    view->expand(drama);
+    ASSERT_TRUE(waitUntil([&] { return view->visualRect(alpha).isValid(); }));
+    // A real double click: press, release, then the double-click press and its release.
+    const QPoint at = view->visualRect(alpha).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(view->isExpanded(alpha));
+    EXPECT_EQ(pane().playList().nextListRow(), 1);
+    select(node({0, 0, 1}));
+    emit view->doubleClicked(node({0, 0, 1})->index());
+    EXPECT_EQ(pane().playList().hidden().cell(2, 1), "/m/a2.mkv");
+    EXPECT_FALSE(player().Stopped());
+}
+
+TEST_F(LibraryTree, CloseIsRefusedWhileTheTreeLoads) {
+    window_.show();
+    std::optional<bool> closedDuringLoad;
+    QTimer::singleShot(0, &window_, [&] { closedDuringLoad = window_.close(); });
+    pane().UpdateMovielist();  // the load lets the window handle events once per genre
+    ASSERT_TRUE(closedDuringLoad.has_value());
+    EXPECT_FALSE(*closedDuringLoad);
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_TRUE(window_.close());
 }
 
 TEST(LibraryTreeProgress, RoundsHalvesToEven) {

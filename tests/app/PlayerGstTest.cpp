@@ -25,7 +25,7 @@ TEST(PlayerOnGStreamer, PlaysTheListSkippingABrokenFile) {
     PlayList list;
     reelvista::test::FakePlayerView view;
     Player player(graph, list, view);
-    player.waits = {0, 0};
+    player.setWaits({0, 0});
     list.ADDtoList(fixture("ts1.ts"), true);
     list.ADDtoList(fixture("notvideo.mkv"), true);
     list.ADDtoList(fixture("tone.mp3"), true);
@@ -43,8 +43,8 @@ TEST(PlayerOnGStreamer, PlaysTheListSkippingABrokenFile) {
     ASSERT_TRUE(waitUntil([&] { return view.title == "tone"; }, 5s));
     EXPECT_EQ(view.status[0], QStringLiteral("正在播放"));
     ASSERT_TRUE(waitUntil([&] { return view.status[0] == "已停止"; }, 10s));
-    EXPECT_EQ(player.PlayRow, 4);
-    EXPECT_TRUE(player.Stopped);
+    EXPECT_EQ(player.PlayRow(), 4);
+    EXPECT_TRUE(player.Stopped());
     EXPECT_FALSE(graph.active());
 }
 

@@ -24,7 +24,7 @@ class PlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        player_.waits = {0, 0};
+        player_.setWaits({0, 0});
     }
 
     QString makeFile(const QString& name) {
@@ -60,17 +60,17 @@ TEST_F(PlayerTest, ThreeRowsPlayInOrderThenStop) {
         ASSERT_TRUE(waitForItems(item));
         ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "正在播放"; }));
         EXPECT_EQ(graph_.state(), GraphState::Playing);
-        EXPECT_EQ(player_.PlayRow, item + 1);
+        EXPECT_EQ(player_.PlayRow(), item + 1);
         EXPECT_EQ(view_.status[1], list_.hidden().cell(PlayList::PathColumn, item));
         EXPECT_EQ(view_.title, list_.hidden().cell(PlayList::TitleColumn, item));
         graph_.complete();
         EXPECT_EQ(view_.status[0], item < 4 ? QStringLiteral("准备") : QString());
     }
     ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }));
-    EXPECT_TRUE(player_.Stopped);
-    EXPECT_EQ(player_.PlayRow, 4);
+    EXPECT_TRUE(player_.Stopped());
+    EXPECT_EQ(player_.PlayRow(), 4);
     EXPECT_EQ(graph_.rendered.size(), 3);
-    EXPECT_FALSE(player_.Timer_error.isActive());
+    EXPECT_FALSE(player_.watchdogActive());
 }
 
 TEST_F(PlayerTest, StartingAtRowTwoPlaysOnlyTheRest) {
@@ -80,7 +80,7 @@ TEST_F(PlayerTest, StartingAtRowTwoPlaysOnlyTheRest) {
     graph_.complete();
     ASSERT_TRUE(waitForItems(2));
     graph_.complete();
-    ASSERT_TRUE(waitUntil([&] { return player_.Stopped; }));
+    ASSERT_TRUE(waitUntil([&] { return player_.Stopped(); }));
     EXPECT_EQ(graph_.rendered,
               (QStringList{folder_.filePath("two.mkv"), folder_.filePath("three.mkv")}));
 }
@@ -109,7 +109,7 @@ TEST_F(PlayerTest, BrokenFileBeepsAndMovesOn) {
 }
 
 TEST_F(PlayerTest, FileRelativeToProgramFolderIsFound) {
-    player_.ProgramFolder = folder_.path() + "/";
+    player_.setProgramFolder(folder_.path() + "/");
     makeFile("intro.mkv");
     list_.ADDtoList(QStringLiteral("intro.mkv"), true);
     player_.Btn_PlayClick();
@@ -121,16 +121,19 @@ TEST_F(PlayerTest, StreamErrorWhilePlayingMovesOnWithTheWatchdog) {
     addRows({"one.mkv", "two.mkv"});
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
-    player_.Timer_error.setInterval(100);
+    player_.setWaits({0, 0, 100, 100});
     graph_.streamError();
-    EXPECT_TRUE(player_.StreamError);
     ASSERT_TRUE(waitForItems(2));
 }
 
 TEST_F(PlayerTest, StreamErrorWhileStoppedIsIgnored) {
     player_.playCompanionClip(makeFile("intro.avi"), false);
+    ASSERT_TRUE(waitUntil([&] { return graph_.state() == GraphState::Playing; }));
+    player_.setWaits({0, 0, 100, 100});
     graph_.streamError();
-    EXPECT_FALSE(player_.StreamError);
+    processEventsFor(300ms);  // no watchdog runs, and the error starts nothing
+    EXPECT_TRUE(player_.Stopped());
+    EXPECT_EQ(graph_.rendered.size(), 1);
     graph_.complete();
     EXPECT_EQ(view_.status[0], QStringLiteral("已停止"));
     EXPECT_EQ(graph_.state(), GraphState::Stopped);
@@ -143,10 +146,10 @@ TEST_F(PlayerTest, PauseStopsTheWatchdogSoTheItemWaits) {
     player_.Btn_PlayClick();
     EXPECT_EQ(view_.status[0], QStringLiteral("暂停"));
     EXPECT_EQ(graph_.state(), GraphState::Paused);
-    EXPECT_FALSE(player_.Timer_error.isActive());
+    EXPECT_FALSE(player_.watchdogActive());
     player_.Btn_PlayClick();
     EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
-    EXPECT_TRUE(player_.Timer_error.isActive());
+    EXPECT_TRUE(player_.watchdogActive());
 }
 
 TEST_F(PlayerTest, FastThenPlayReturnsToNormalWithoutPausing) {
@@ -173,7 +176,7 @@ TEST_F(PlayerTest, StopThenPlayRunsTheSameItemAgain) {
     player_.MMStopClick();
     EXPECT_EQ(view_.status[0], QStringLiteral("已停止"));
     EXPECT_EQ(graph_.state(), GraphState::Stopped);
-    EXPECT_EQ(player_.PlayRow, 2);
+    EXPECT_EQ(player_.PlayRow(), 2);
     player_.Btn_PlayClick();
     EXPECT_EQ(graph_.state(), GraphState::Playing);
     processEventsFor(150ms);
@@ -186,27 +189,33 @@ TEST_F(PlayerTest, PlayWithEmptyListOrInactiveControlsDoNothing) {
     player_.MMStopClick();
     processEventsFor(150ms);
     EXPECT_TRUE(graph_.rendered.isEmpty());
-    EXPECT_TRUE(player_.Stopped);
+    EXPECT_TRUE(player_.Stopped());
 }
 
 TEST_F(PlayerTest, PlayWhileTheIntroPlaysPausesItAndStartsTheList) {
     addRows({"one.mkv"});
     player_.playCompanionClip(makeFile("Logoend.avi"), false);
     player_.Btn_PlayClick();
-    EXPECT_FALSE(player_.Stopped);
+    EXPECT_FALSE(player_.Stopped());
     ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 2; }));
     EXPECT_EQ(graph_.rendered.last(), folder_.filePath("one.mkv"));
 }
 
 TEST_F(PlayerTest, EmptyPathShowsPlayingAndTheWatchdogMovesOn) {
-    addRows({"one.mkv", "two.mkv"});
-    list_.clear();
-    list_.ADDtoList(makeFile("one.mkv"), true);
-    list_.ADDtoList(makeFile("two.mkv"), true);
-    player_.Timer_error.setInterval(100);
-    // A hidden row whose path is blank is played as nothing at all.
+    // A blank line in an opened list takes a row of its own in the visible grid, but the
+    // compacted copy the player reads has no path for the last row.
+    list_.ADDtoList(makeFile("one.mkv") + "\r\n\r\n" + makeFile("two.mkv") + "\r\n", false);
+    ASSERT_EQ(list_.nextListRow(), 4);
+    ASSERT_TRUE(list_.hidden().cell(PlayList::PathColumn, 3).isEmpty());
+    player_.setWaits({0, 0, 300, 300});
     player_.StartPlayRow(3, Player::StartPrelude::None);
+    ASSERT_TRUE(waitUntil([&] { return player_.PlayRow() == 4; }));
+    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
+    EXPECT_TRUE(view_.title.isEmpty());
+    EXPECT_FALSE(graph_.active());
+    EXPECT_TRUE(graph_.rendered.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }));
+    EXPECT_TRUE(graph_.rendered.isEmpty());
 }
 
 TEST_F(PlayerTest, LongTitlesAreLeftAligned) {
@@ -228,7 +237,7 @@ TEST_F(PlayerTest, ListEndingInFullScreenReturnsToTheWindow) {
     ASSERT_TRUE(waitForItems(1));
     view_.fullScreen = true;
     graph_.complete();
-    ASSERT_TRUE(waitUntil([&] { return player_.Stopped; }));
+    ASSERT_TRUE(waitUntil([&] { return player_.Stopped(); }));
     EXPECT_FALSE(view_.fullScreen);
 }
 
@@ -236,10 +245,10 @@ TEST_F(PlayerTest, WatchdogIntervalShortensAfterARowAboveOne) {
     addRows({"one.mkv", "two.mkv"});
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
-    EXPECT_EQ(player_.Timer_error.interval(), 4000);
+    EXPECT_EQ(player_.watchdogInterval(), 4000);
     graph_.complete();
     ASSERT_TRUE(waitForItems(2));
-    EXPECT_EQ(player_.Timer_error.interval(), 2000);
+    EXPECT_EQ(player_.watchdogInterval(), 2000);
 }
 
 TEST_F(PlayerTest, VolumeIsLinearAndClamped) {
@@ -256,11 +265,11 @@ TEST_F(PlayerTest, ReleasingThePositionBarSeeksToItsShare) {
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
     player_.TrackBar_MainMouseDown();
-    EXPECT_TRUE(player_.SeekDragging);
+    EXPECT_TRUE(player_.SeekDragging());
     graph_.poll(1000, 4000);
     EXPECT_EQ(view_.positionBar, -1);  // the bar is the user's while dragging
     player_.TrackBar_MainMouseUp(5000, 10000);
-    EXPECT_FALSE(player_.SeekDragging);
+    EXPECT_FALSE(player_.SeekDragging());
     EXPECT_EQ(graph_.lastSeek, 20'000'000);
     graph_.poll(1000, 4000);
     EXPECT_EQ(view_.positionBar, 2500);
@@ -271,7 +280,6 @@ TEST_F(PlayerTest, KaraokeItemsAreNotSought) {
     addRows({"song.cdg"});
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
-    EXPECT_TRUE(player_.CdgMode);
     player_.TrackBar_MainMouseDown();
     player_.TrackBar_MainMouseUp(5000, 10000);
     EXPECT_FALSE(graph_.lastSeek.has_value());
@@ -290,7 +298,7 @@ TEST_F(PlayerTest, LyricItemEndsEarlyNearItsEnd) {
 
 TEST_F(PlayerTest, ClosingDuringTheSwitchStartsNothing) {
     addRows({"one.mkv"});
-    player_.waits.switchMs = 200;
+    player_.setWaits({200, 0});
     player_.Btn_PlayClick();
     QTimer::singleShot(120, [&] { player_.shutDown(); });
     processEventsFor(600ms);
@@ -305,6 +313,131 @@ TEST_F(PlayerTest, DvdItemIsBrokenUntilDiscsCanPlay) {
     ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 1; }));
     EXPECT_EQ(view_.beeps, 1);
     EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("next.mkv")});
+}
+
+}  // namespace
+
+namespace {
+
+using State = Player::State;
+
+TEST_F(PlayerTest, TheEndOfAnItemShowsItsWholeLength) {
+    addRows({"one.mkv", "two.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    graph_.poll(4000, 5000);  // the last look of the poller, a second before the end
+    EXPECT_EQ(view_.status[3], QStringLiteral("0:00:04 / 0:00:05"));
+    graph_.complete();
+    EXPECT_EQ(view_.status[3], QStringLiteral("0:00:05 / 0:00:05"));
+    EXPECT_EQ(view_.positionBar, 10000);
+}
+
+TEST_F(PlayerTest, MissingFileBoxHoldsTheListUntilItIsClosed) {
+    list_.ADDtoList(folder_.filePath("gone.mkv"), true);
+    addRows({"two.mkv"});
+    view_.holdMissingFile = true;
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitUntil([&] { return player_.state() == State::MissingFile; }));
+    processEventsFor(200ms);
+    EXPECT_EQ(view_.status[0], QStringLiteral("invalid  file"));
+    EXPECT_TRUE(graph_.rendered.isEmpty());
+    EXPECT_FALSE(player_.watchdogActive());
+    view_.closeMissingFile();
+    EXPECT_EQ(view_.status[0], QStringLiteral("残废文件"));
+    ASSERT_TRUE(waitForItems(2));
+    EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("two.mkv")});
+}
+
+TEST_F(PlayerTest, TwoTreeDoubleClicksWithinASecondPlayTheSecondAndKeepPlaying) {
+    player_.setWaits({300, 250});
+    addRows({"first.mkv"});
+    player_.StartPlayRow(1, Player::StartPrelude::Wait);
+    processEventsFor(400ms);  // the first switch is under way
+    addRows({"second.mkv"});
+    player_.StartPlayRow(2, Player::StartPrelude::Wait);
+    ASSERT_TRUE(waitUntil([&] { return player_.state() == State::Playing; }, 5s));
+    processEventsFor(500ms);
+    EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("second.mkv")});
+    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
+    EXPECT_EQ(player_.state(), State::Playing);
+    EXPECT_FALSE(player_.Stopped());
+    graph_.complete();
+    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }, 5s));
+}
+
+// A play request for row 3 arrives while the player, started at row 1, is in the given
+// state. Whatever it was doing, row 3 plays exactly once, the list then goes on from it and
+// ends after it.
+class RequestInEachState : public PlayerTest, public ::testing::WithParamInterface<State> {};
+
+TEST_P(RequestInEachState, TheRowChosenLastPlaysExactlyOnce) {
+    const State target = GetParam();
+    list_.ADDtoList(
+        target == State::MissingFile ? folder_.filePath("gone.mkv") : makeFile("one.mkv"), true);
+    addRows({"two.mkv", "three.mkv"});
+    const QString three = folder_.filePath("three.mkv");
+    player_.setWaits({150, 100});
+    graph_.holdRenders = target == State::Starting;
+    view_.holdMissingFile = target == State::MissingFile;
+
+    bool requested = false;
+    auto request = [&] {
+        requested = true;
+        player_.StartPlayRow(3, Player::StartPrelude::Wait);
+    };
+    if (target == State::Idle) {
+        request();
+    } else {
+        QObject::connect(&player_, &Player::stateChanged, &player_, [&](State state) {
+            if (state == target && !requested)
+                request();
+        });
+        player_.StartPlayRow(1, Player::StartPrelude::Wait);
+    }
+    ASSERT_TRUE(waitUntil([&] { return requested; }, 5s));
+    const qsizetype renderedBefore = graph_.rendered.size();
+    graph_.holdRenders = false;
+    if (target == State::Starting)
+        graph_.finishRender(true);  // the cancelled render reports late
+    view_.holdMissingFile = false;
+    view_.closeMissingFile();  // the box of the cancelled switch is closed late
+
+    ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() > renderedBefore; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return player_.state() == State::Playing; }, 5s));
+    processEventsFor(400ms);
+    EXPECT_EQ(graph_.rendered.mid(renderedBefore), QStringList{three});
+    EXPECT_EQ(view_.title, QStringLiteral("three"));
+    EXPECT_EQ(player_.PlayRow(), 4);
+    EXPECT_EQ(player_.state(), State::Playing);
+    graph_.complete();
+    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }, 5s));
+    EXPECT_EQ(graph_.rendered.count(three), 1);
+}
+
+std::string stateName(const ::testing::TestParamInfo<State>& info) {
+    static const char* const names[] = {"Idle",     "PlayStartWait", "SwitchPending", "TearingDown",
+                                        "Starting", "MissingFile",   "Playing"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(States, RequestInEachState,
+                         ::testing::Values(State::Idle, State::PlayStartWait, State::SwitchPending,
+                                           State::TearingDown, State::Starting, State::MissingFile,
+                                           State::Playing),
+                         stateName);
+
+TEST_F(PlayerTest, RenderFailureReportedLaterCountsAsBroken) {
+    addRows({"one.mkv", "two.mkv"});
+    graph_.holdRenders = true;
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitUntil([&] { return player_.state() == State::Starting; }));
+    processEventsFor(100ms);
+    EXPECT_EQ(view_.beeps, 0);
+    graph_.finishRender(false);
+    EXPECT_EQ(view_.beeps, 1);
+    EXPECT_EQ(view_.status[0], QStringLiteral("残废文件"));
+    EXPECT_EQ(view_.title, QStringLiteral("one"));
+    ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 2; }));
 }
 
 }  // namespace

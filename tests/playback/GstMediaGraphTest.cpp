@@ -8,12 +8,14 @@
 
 #include "playback/GstMediaGraph.h"
 #include "tests/support/MediaSinks.h"
+#include "tests/support/RenderSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace reelvista::playback;
 using reelvista::test::fixture;
-using reelvista::test::timedFakeSink;
 using reelvista::test::processEventsFor;
+using reelvista::test::renderAndWait;
+using reelvista::test::timedFakeSink;
 using reelvista::test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -22,8 +24,7 @@ namespace {
 class GraphTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!QFile::exists(fixture("mkv3.mkv")))
-            GTEST_SKIP() << "fixtures not generated";
+        ASSERT_TRUE(QFile::exists(fixture("mkv3.mkv"))) << "fixtures not generated";
     }
 
     GstMediaGraph graph_{GraphSinks{timedFakeSink, timedFakeSink}};
@@ -32,7 +33,7 @@ class GraphTest : public ::testing::Test {
 TEST_F(GraphTest, PlaysToTheEndAndSignalsCompletion) {
     QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
     QSignalSpy errors(&graph_, &MediaGraph::streamErrorStopped);
-    ASSERT_TRUE(graph_.renderFile(fixture("mkv3.mkv"))) << graph_.errorText().toStdString();
+    ASSERT_TRUE(renderAndWait(graph_, fixture("mkv3.mkv"))) << graph_.errorText().toStdString();
     EXPECT_EQ(graph_.state(), GraphState::Paused);
     ASSERT_TRUE(graph_.play());
     EXPECT_EQ(graph_.state(), GraphState::Playing);
@@ -41,7 +42,7 @@ TEST_F(GraphTest, PlaysToTheEndAndSignalsCompletion) {
 }
 
 TEST_F(GraphTest, SeekLandsAndKeepsTheEnd) {
-    ASSERT_TRUE(graph_.renderFile(fixture("mkv3.mkv")));
+    ASSERT_TRUE(renderAndWait(graph_, fixture("mkv3.mkv")));
     const auto end = graph_.stopPosition();
     ASSERT_TRUE(end.has_value());
     EXPECT_NEAR(double(*end) / 1e7, 4.0, 0.1);
@@ -55,7 +56,7 @@ class RateTest : public GraphTest, public ::testing::WithParamInterface<double> 
 
 TEST_P(RateTest, PositionMovesAtTheRate) {
     const double rate = GetParam();
-    ASSERT_TRUE(graph_.renderFile(fixture("mkv3.mkv")));
+    ASSERT_TRUE(renderAndWait(graph_, fixture("mkv3.mkv")));
     ASSERT_TRUE(graph_.play());
     ASSERT_TRUE(waitUntil([&] { return graph_.positionMs() > 100; }, 5s));
     graph_.pause();
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, RateTest, ::testing::Values(2.0, 0.5, 1.0));
 
 TEST_F(GraphTest, VolumeIsLinear) {
     graph_.setVolume(0.25);
-    ASSERT_TRUE(graph_.renderFile(fixture("tone.mp3")));
+    ASSERT_TRUE(renderAndWait(graph_, fixture("tone.mp3")));
     gdouble volume = 0;
     g_object_get(graph_.pipeline(), "volume", &volume, nullptr);
     EXPECT_DOUBLE_EQ(volume, 0.25);
@@ -85,7 +86,7 @@ TEST_F(GraphTest, VolumeIsLinear) {
 }
 
 TEST_F(GraphTest, TransportStreamPositionStartsAtZero) {
-    ASSERT_TRUE(graph_.renderFile(fixture("ts1.ts")));
+    ASSERT_TRUE(renderAndWait(graph_, fixture("ts1.ts")));
     EXPECT_LT(graph_.positionMs(), 40);
     ASSERT_TRUE(graph_.play());
     processEventsFor(500ms);
@@ -94,7 +95,7 @@ TEST_F(GraphTest, TransportStreamPositionStartsAtZero) {
 }
 
 TEST_F(GraphTest, ProgramStreamSeekIsRelativeToItsStart) {
-    ASSERT_TRUE(graph_.renderFile(fixture("ps1.mpg")));
+    ASSERT_TRUE(renderAndWait(graph_, fixture("ps1.mpg")));
     EXPECT_LT(graph_.positionMs(), 40);
     ASSERT_TRUE(graph_.seek(2'000'0000));
     EXPECT_TRUE(waitUntil([&] { return std::abs(graph_.positionMs() - 2000) < 150; }, 5s))
@@ -105,7 +106,7 @@ class BrokenFileTest : public GraphTest, public ::testing::WithParamInterface<co
 
 TEST_P(BrokenFileTest, RenderFailsWithATextAndNoStreamError) {
     QSignalSpy errors(&graph_, &MediaGraph::streamErrorStopped);
-    EXPECT_FALSE(graph_.renderFile(fixture(GetParam())));
+    EXPECT_FALSE(renderAndWait(graph_, fixture(GetParam())));
     EXPECT_FALSE(graph_.errorText().isEmpty());
     processEventsFor(200ms);
     EXPECT_EQ(errors.count(), 0);
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest,
 TEST_F(GraphTest, TruncatedFileEndsOrFailsWithoutHanging) {
     QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
     QSignalSpy errors(&graph_, &MediaGraph::streamErrorStopped);
-    if (graph_.renderFile(fixture("truncated.mkv"))) {
+    if (renderAndWait(graph_, fixture("truncated.mkv"))) {
         graph_.play();
         EXPECT_TRUE(waitUntil([&] { return complete.count() + errors.count() > 0; }, 10s));
         EXPECT_LE(errors.count(), 1);
@@ -126,7 +127,7 @@ TEST_F(GraphTest, TruncatedFileEndsOrFailsWithoutHanging) {
 
 TEST_F(GraphTest, StopThenPlayStartsTheItemAgain) {
     QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
-    ASSERT_TRUE(graph_.renderFile(fixture("tone.mp3")));
+    ASSERT_TRUE(renderAndWait(graph_, fixture("tone.mp3")));
     graph_.play();
     processEventsFor(800ms);
     ASSERT_TRUE(graph_.stop());
@@ -139,7 +140,7 @@ TEST_F(GraphTest, StopThenPlayStartsTheItemAgain) {
 
 TEST_F(GraphTest, DeactivateReleasesAndDropsPendingEvents) {
     QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
-    ASSERT_TRUE(graph_.renderFile(fixture("tone.mp3")));
+    ASSERT_TRUE(renderAndWait(graph_, fixture("tone.mp3")));
     graph_.play();
     graph_.setActive(false);
     EXPECT_FALSE(graph_.active());
@@ -150,7 +151,7 @@ TEST_F(GraphTest, DeactivateReleasesAndDropsPendingEvents) {
 
 TEST_F(GraphTest, PollerReportsOncePerSecondWhilePlaying) {
     QSignalSpy polled(&graph_, &MediaGraph::positionPolled);
-    ASSERT_TRUE(graph_.renderFile(fixture("mkv3.mkv")));
+    ASSERT_TRUE(renderAndWait(graph_, fixture("mkv3.mkv")));
     graph_.play();
     EXPECT_TRUE(waitUntil([&] { return polled.count() >= 2; }, 4s));
     const auto last = polled.last();
@@ -166,7 +167,8 @@ TEST(GraphPaths, RelativePathIsTakenFromTheWorkingFolder) {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(reelvista::test::fixturesDir()));
     GstMediaGraph graph{GraphSinks{timedFakeSink, timedFakeSink}};
-    EXPECT_TRUE(graph.renderFile(QStringLiteral("tone.mp3"))) << graph.errorText().toStdString();
+    EXPECT_TRUE(renderAndWait(graph, QStringLiteral("tone.mp3")))
+        << graph.errorText().toStdString();
     QDir::setCurrent(previous);
 }
 
@@ -191,17 +193,88 @@ TEST(GraphProviders, BalancerSitsInFrontOfTheAudioSinkForEachActivation) {
         return mode;
     };
 
-    ASSERT_TRUE(graph.renderFile(fixture("tone.mp3")));
+    ASSERT_TRUE(renderAndWait(graph, fixture("tone.mp3")));
     EXPECT_EQ(modeInPipeline(), 1);
     graph.setActive(false);
     EXPECT_EQ(balancer.filter(), nullptr);
 
     // Without an element the mode is only kept; the next activation's element starts stereo.
     balancer.setAudioChannel(reelvista::TAudioChannel::acRight);
-    ASSERT_TRUE(graph.renderFile(fixture("tone.mp3")));
+    ASSERT_TRUE(renderAndWait(graph, fixture("tone.mp3")));
     EXPECT_EQ(modeInPipeline(), 0);
     EXPECT_EQ(balancer.AudioChannel(), reelvista::TAudioChannel::acRight);
     balancer.setFilterGraph(nullptr);
+}
+
+}  // namespace
+
+#include "playback/AudioTracks.h"
+
+namespace {
+
+TEST_F(GraphTest, RenderReportsOnceAndNotWhenCancelled) {
+    QSignalSpy finished(&graph_, &MediaGraph::renderFinished);
+    graph_.renderFile(fixture("mkv3.mkv"));
+    EXPECT_EQ(finished.count(), 0);  // never from inside the call
+    graph_.setActive(false);
+    processEventsFor(500ms);
+    EXPECT_EQ(finished.count(), 0);
+
+    graph_.renderFile(fixture("notvideo.mkv"));
+    graph_.renderFile(fixture("tone.mp3"));  // the second render replaces the first
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 5s));
+    processEventsFor(300ms);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.first().at(0).toBool());
+}
+
+TEST_F(GraphTest, AudioTracksListTheStreamsAndSwitch) {
+    EXPECT_EQ(graph_.audioTracks(), nullptr);  // nothing rendered yet
+    ASSERT_TRUE(renderAndWait(graph_, fixture("mkv3.mkv")));
+    AudioTracks* tracks = graph_.audioTracks();
+    ASSERT_NE(tracks, nullptr);
+    const QList<AudioTrackInfo> list = tracks->tracks();
+    ASSERT_EQ(list.size(), 3);
+    QStringList languages;
+    for (const AudioTrackInfo& track : list) {
+        languages << track.language;
+        EXPECT_EQ(track.sampleRate, 48000);
+        EXPECT_EQ(track.channels, 2);
+        EXPECT_FALSE(track.codec.isEmpty());
+    }
+    EXPECT_EQ(languages, (QStringList{"zh", "en", "ja"}));
+    EXPECT_EQ(tracks->current(), 0);
+    ASSERT_TRUE(graph_.play());
+    EXPECT_TRUE(tracks->select(2));
+    EXPECT_EQ(tracks->current(), 2);
+    EXPECT_FALSE(tracks->select(3));
+    EXPECT_EQ(tracks->current(), 2);
+    graph_.clearGraph();
+    EXPECT_EQ(graph_.audioTracks(), nullptr);
+}
+
+// A part of the player that watches the bus for its own message types.
+class EndWatcher : public BusMessageFilter {
+  public:
+    int ends = 0;
+    bool processBusMessage(GstMessage* message) override {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
+            ++ends;
+        return false;
+    }
+};
+
+TEST_F(GraphTest, OtherPartsReceiveTheMessageTypesTheyRegisterFor) {
+    QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
+    graph_.setActive(true);
+    ASSERT_NE(graph_.busObserver(), nullptr);
+    EndWatcher watcher;
+    graph_.busObserver()->installMessageFilter(watcher, GST_MESSAGE_EOS);
+    ASSERT_TRUE(renderAndWait(graph_, fixture("tone.mp3")));
+    ASSERT_TRUE(graph_.play());
+    ASSERT_TRUE(waitUntil([&] { return complete.count() == 1; }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return watcher.ends == 1; }, 1s));
+    graph_.busObserver()->removeMessageFilter(watcher);
 }
 
 }  // namespace

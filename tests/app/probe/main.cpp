@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/Entry.h"
+#include "app/LibraryPane.h"
 #include "app/TForm_Main.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
         auto* poll = new QTimer(&window);
         auto lastRows = std::make_shared<int>(-1);
         QObject::connect(poll, &QTimer::timeout, &window, [&window, lastRows] {
-            const auto& list = window.playList();
+            const auto& list = window.findChild<reelvista::app::LibraryPane*>()->playList();
             if (list.filledRows() == *lastRows)
                 return;
             *lastRows = list.filledRows();

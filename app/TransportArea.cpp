@@ -1,0 +1,134 @@
+#include "app/TransportArea.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/Commands.h"
+#include "app/LibraryPane.h"
+#include "app/Player.h"
+#include "library/PlayList.h"
+#include "resources/Icons.h"
+
+namespace reelvista::app {
+
+namespace {
+
+QToolButton* makeButton(QWidget* parent, const char* name, const QIcon& icon, int x,
+                        const QString& hint) {
+    auto* button = named(new QToolButton(parent), name);
+    button->setIcon(icon);
+    button->setIconSize(QSize(28, 28));
+    button->setGeometry(x, 26, 40, 40);
+    button->setAutoRaise(false);
+    button->setToolTip(hint);
+    return button;
+}
+
+}  // namespace
+
+TransportArea::TransportArea(QWidget* band, Commands& commands, Player& player,
+                             LibraryPane& library)
+    : QObject(band), player_(player), library_(library) {
+    setObjectName(QStringLiteral("TransportArea"));
+    using namespace reelvista::resources;
+    Btn_Lowplay = makeButton(band, "Btn_Lowplay", slowPlayIcon(), 6, QStringLiteral("慢放"));
+    Btn_Play = makeButton(band, "Btn_Play", playIcon(), 54, QStringLiteral("播放/暂停"));
+    Btn_Fastplay = makeButton(band, "Btn_Fastplay", fastPlayIcon(), 102, QStringLiteral("快放"));
+
+    TrackBar_Volume = named(new QSlider(Qt::Horizontal, band), "TrackBar_Volume");
+    TrackBar_Volume->setGeometry(196, 31, 165, 31);
+    TrackBar_Volume->setRange(0, 65535);
+    TrackBar_Volume->setValue(32750);
+    TrackBar_Volume->setSingleStep(1000);
+    TrackBar_Volume->setPageStep(6553);
+    TrackBar_Volume->setToolTip(QStringLiteral("音量"));
+
+    InforPanel = named(new QFrame(band), "InforPanel");
+    InforPanel->setFrameShape(QFrame::StyledPanel);
+    InforPanel->setGeometry(420, 24, 260, 49);
+    auto* infoLayout = new QVBoxLayout(InforPanel);
+    infoLayout->setContentsMargins(2, 2, 2, 2);
+    infoLayout->setSpacing(2);
+    Lab_Name2 = named(new QLabel(QStringLiteral("欢迎"), InforPanel), "Lab_Name2");
+    Lab_Name2->setAlignment(Qt::AlignCenter);
+    Lab_Name2->setWordWrap(true);
+    Lab_Name2->setFixedHeight(22);
+    Lab_Name2->setTextFormat(Qt::PlainText);
+    TrackBar_Main = named(new QSlider(Qt::Horizontal, InforPanel), "TrackBar_Main");
+    TrackBar_Main->setRange(0, 10000);
+    TrackBar_Main->setFixedHeight(18);
+    infoLayout->addWidget(Lab_Name2);
+    infoLayout->addStretch(1);
+    infoLayout->addWidget(TrackBar_Main);
+
+    registerCommands(commands);
+    connect(Btn_Play, &QAbstractButton::clicked, commands.find("Btn_PlayClick"), &QAction::trigger);
+    connect(Btn_Fastplay, &QAbstractButton::clicked, commands.find("Btn_FastplayClick"),
+            &QAction::trigger);
+    connect(Btn_Lowplay, &QAbstractButton::clicked, commands.find("Btn_LowplayClick"),
+            &QAction::trigger);
+    connect(TrackBar_Volume, &QSlider::valueChanged, this, &TransportArea::TrackBar_VolumeChange);
+    TrackBar_Main->installEventFilter(this);
+}
+
+void TransportArea::registerCommands(Commands& commands) {
+    commands.add(QStringLiteral("Btn_PlayClick"), [this] { player_.Btn_PlayClick(); });
+    commands.add(QStringLiteral("MMStopClick"), [this] { player_.MMStopClick(); });
+    commands.add(QStringLiteral("Menu_DVD_PauseClick"), [this] { player_.Menu_DVD_PauseClick(); });
+    commands.add(QStringLiteral("Btn_FastplayClick"), [this] { player_.Btn_FastplayClick(); });
+    commands.add(QStringLiteral("Btn_LowplayClick"), [this] { player_.Btn_LowplayClick(); });
+    commands.add(QStringLiteral("Menu_OpenfileClick"), [this] { Menu_OpenfileClick(); });
+}
+
+void TransportArea::Menu_OpenfileClick() {
+    library::PlayList& list = library_.playList();
+    const int firstNewRow = list.nextListRow();
+    const QStringList files = QFileDialog::getOpenFileNames(
+        Btn_Play->window(), QStringLiteral("打开文件"), {}, QStringLiteral("All file(*.*) (*)"));
+    if (files.isEmpty())
+        return;
+    library_.ADDtoList(files.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), false);
+    if (list.nextListRow() > 1)
+        player_.StartPlayRow(firstNewRow, Player::StartPrelude::StopGraph);
+}
+
+void TransportArea::TrackBar_VolumeChange(int position) {
+    player_.SetWaveVolume(position);
+}
+
+int TransportArea::volumePosition() const {
+    return TrackBar_Volume->value();
+}
+
+void TransportArea::setPositionBar(int value) {
+    const QSignalBlocker quiet(TrackBar_Main);
+    TrackBar_Main->setValue(value);
+}
+
+void TransportArea::showTitle(const QString& title, bool centred) {
+    Lab_Name2->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+    Lab_Name2->setText(title);
+}
+
+bool TransportArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TrackBar_Main) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            player_.TrackBar_MainMouseDown();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // The slider takes its new position from this release first.
+            QTimer::singleShot(0, this, [this] {
+                player_.TrackBar_MainMouseUp(TrackBar_Main->value(), TrackBar_Main->maximum());
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace reelvista::app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+class QFrame;
+class QLabel;
+class QSlider;
+class QToolButton;
+class QWidget;
+
+namespace reelvista::app {
+
+class Commands;
+class LibraryPane;
+class Player;
+
+// The buttons, the volume, the title and the position bar on the top band, and the
+// commands that control the playing item: play and pause, stop, speeds, open files.
+class TransportArea : public QObject {
+    Q_OBJECT
+  public:
+    TransportArea(QWidget* band, Commands& commands, Player& player, LibraryPane& library);
+
+    QFrame* inforPanel() const { return InforPanel; }
+    int volumePosition() const;
+    void setPositionBar(int value);
+    void showTitle(const QString& title, bool centred);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void registerCommands(Commands& commands);
+    void Menu_OpenfileClick();
+    void TrackBar_VolumeChange(int position);
+
+    Player& player_;
+    LibraryPane& library_;
+    QToolButton* Btn_Lowplay;
+    QToolButton* Btn_Play;
+    QToolButton* Btn_Fastplay;
+    QSlider* TrackBar_Volume;
+    QFrame* InforPanel;
+    QLabel* Lab_Name2;
+    QSlider* TrackBar_Main;
+};
+
+}  // namespace reelvista::app

@@ -17,7 +17,7 @@ packages=(
   # discs and media properties
   libdvdread-dev libdvdnav-dev libbluray-dev libmediainfo-dev
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev mediainfo
   # headless interface, fonts, test media
   xvfb xauth fonts-noto-cjk ffmpeg dvdauthor
   xserver-xorg-video-dummy openbox x11-xserver-utils

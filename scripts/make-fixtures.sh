@@ -40,4 +40,34 @@ make tone.mp3 ff $(tone 440) -c:a libmp3lame -ac 2 tone.mp3
 make notvideo.mkv bash -c 'printf "this is not a movie\n%.0s" {1..200} > notvideo.mkv'
 [ -e empty.mkv ] || : > empty.mkv
 make truncated.mkv bash -c 'head -c 3000 mkv3.mkv > truncated.mkv'
+# Video without sound.
+make noaudio.mkv ff "${video[@]}" -map 0 -c:v mpeg4 noaudio.mkv
+# Matroska with eight audio streams, the first, fourth and eighth with a language.
+make audio8.mkv ff "${video[@]}" $(for f in 300 350 400 450 500 550 600 650; do tone $f; done) \
+  -map 0 $(for i in 1 2 3 4 5 6 7 8; do echo -map $i; done) -c:v mpeg4 -c:a aac -ac 2 \
+  -metadata:s:a:0 language=chi -metadata:s:a:3 language=eng -metadata:s:a:7 language=ger \
+  audio8.mkv
+# Karaoke graphics beside their sound, and graphics whose sound is missing (CD+G packets of
+# 24 bytes, all empty).
+make karaoke.mp3 ff $(tone 523) -c:a libmp3lame -ac 2 karaoke.mp3
+make karaoke.cdg bash -c 'head -c 28800 /dev/zero > karaoke.cdg'
+make lonely.cdg bash -c 'head -c 28800 /dev/zero > lonely.cdg'
+# A name in Chinese with blanks.
+make "卡拉 OK 歌曲 一.mkv" ff "${video[@]}" $(tone 440) -map 0 -map 1 -c:v mpeg4 -c:a aac -ac 2 \
+  -metadata:s:a:0 language=chi "卡拉 OK 歌曲 一.mkv"
+# VCD-style karaoke: MPEG-1 program stream, one stereo stream with 440 Hz on the left and
+# 880 Hz on the right.
+make vcd_lr.dat ff "${video[@]}" $(tone 440) $(tone 880) \
+  -filter_complex "[1:a][2:a]join=inputs=2:channel_layout=stereo[a]" -map 0:v -map "[a]" \
+  -c:v mpeg1video -b:v 1150k -c:a mp2 -b:a 224k -ar 44100 -f vcd vcd_lr.dat
+# A DVD folder whose first title set has two AC-3 audio streams.
+dvd_title() {
+  ff "${video[@]}" $(tone 440) $(tone 660) -map 0 -map 1 -map 2 -target pal-dvd -s 352x288 \
+    -c:a ac3 -ac 2 dvd-title.mpg
+  rm -rf dvd2audio
+  VIDEO_FORMAT=PAL dvdauthor -o dvd2audio -t dvd-title.mpg >/dev/null 2>&1
+  VIDEO_FORMAT=PAL dvdauthor -o dvd2audio -T >/dev/null 2>&1
+  rm -f dvd-title.mpg
+}
+make dvd2audio/VIDEO_TS/VIDEO_TS.IFO dvd_title
 exit 0

@@ -1,0 +1,62 @@
+#include "playback/mediainfo/ExaminedFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace reelvista::mediainfo {
+
+namespace {
+
+const QString kSoundExtension = QStringLiteral(".MP3");
+const QString kDvdStartFile = QStringLiteral("VIDEO_TS.IFO");
+const QString kFirstVideoObject = QStringLiteral("VTS_01_1.VOB");
+
+bool isFile(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The path up to and with its last separator.
+QString folderPart(const QString& path) {
+    return path.left(path.size() - QFileInfo(path).fileName().size());
+}
+
+// The path itself when such a file exists, else a file of the same folder whose name differs
+// only in letter case, else the path unchanged.
+QString existingSpelling(const QString& path) {
+    if (isFile(path))
+        return path;
+    const QFileInfo info(path);
+    QDirIterator entries(info.path(), QDir::Files | QDir::Hidden | QDir::System);
+    QString found;
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0 &&
+            (found.isEmpty() || name < found))
+            found = name;
+    }
+    return found.isEmpty() ? path : folderPart(path) + found;
+}
+
+}  // namespace
+
+bool isKaraokeFile(const QString& path) {
+    const QString extension = QFileInfo(path).suffix().toUpper();
+    return extension == QLatin1String("CDG") || extension == QLatin1String("LRC") ||
+           extension == QLatin1String("KAR");
+}
+
+ExaminedFile examinedFileFor(const QString& playedPath) {
+    QString path = playedPath;
+    if (isKaraokeFile(path)) {
+        path = existingSpelling(path.left(path.size() - 4) + kSoundExtension);
+        if (!isFile(path))
+            return {path, ExaminedState::SoundMissing};
+    }
+    if (QFileInfo(path).fileName().toUpper() == kDvdStartFile)
+        path = existingSpelling(folderPart(path) + kFirstVideoObject);
+    return {path, isFile(path) ? ExaminedState::Ready : ExaminedState::FileMissing};
+}
+
+}  // namespace reelvista::mediainfo

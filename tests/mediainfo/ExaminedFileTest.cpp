@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "playback/mediainfo/ExaminedFile.h"
+
+namespace reelvista::mediainfo {
+namespace {
+
+class ExaminedFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+    QString path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
+
+    void touch(const QString& name) {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(ExaminedFileTest, AnOrdinaryFileIsExaminedItself) {
+    touch("movie.mkv");
+    const ExaminedFile examined = examinedFileFor(path("movie.mkv"));
+    EXPECT_EQ(examined.path, path("movie.mkv"));
+    EXPECT_EQ(examined.state, ExaminedState::Ready);
+}
+
+TEST_F(ExaminedFileTest, KaraokeFilesAreExaminedThroughTheirSound) {
+    struct Case {
+        const char* played;
+        const char* sound;  // on disk
+        const char* examined;
+    };
+    const Case cases[] = {
+        {"a.CDG", "a.MP3", "a.MP3"},       {"b.cdg", "b.MP3", "b.MP3"},
+        {"c.lrc", "c.mp3", "c.mp3"},       {"d.Kar", "d.Mp3", "d.Mp3"},
+        {"e f.cdg", "e f.MP3", "e f.MP3"}, {"歌曲 一.CDG", "歌曲 一.mp3", "歌曲 一.mp3"},
+    };
+    for (const Case& c : cases) {
+        touch(QString::fromUtf8(c.played));
+        touch(QString::fromUtf8(c.sound));
+        const ExaminedFile examined = examinedFileFor(path(QString::fromUtf8(c.played)));
+        EXPECT_EQ(examined.path, path(QString::fromUtf8(c.examined))) << c.played;
+        EXPECT_EQ(examined.state, ExaminedState::Ready) << c.played;
+    }
+}
+
+TEST_F(ExaminedFileTest, AKaraokeFileWithoutItsSoundIsNotExamined) {
+    touch("song.cdg");
+    touch("song.wav");
+    const ExaminedFile examined = examinedFileFor(path("song.cdg"));
+    EXPECT_EQ(examined.state, ExaminedState::SoundMissing);
+    EXPECT_EQ(examined.path, path("song.MP3"));
+}
+
+TEST_F(ExaminedFileTest, ASoundFolderDoesNotCountAsTheSound) {
+    touch("song.kar");
+    ASSERT_TRUE(QDir().mkpath(path("song.MP3")));
+    EXPECT_EQ(examinedFileFor(path("song.kar")).state, ExaminedState::SoundMissing);
+}
+
+TEST_F(ExaminedFileTest, ADvdFolderIsExaminedThroughItsFirstVideoObject) {
+    touch("Movie/VIDEO_TS/VIDEO_TS.IFO");
+    touch("Movie/VIDEO_TS/VTS_01_1.VOB");
+    touch("Movie/VIDEO_TS/VTS_02_1.VOB");
+    const ExaminedFile examined = examinedFileFor(path("Movie/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_EQ(examined.path, path("Movie/VIDEO_TS/VTS_01_1.VOB"));
+    EXPECT_EQ(examined.state, ExaminedState::Ready);
+}
+
+TEST_F(ExaminedFileTest, DvdNamesAreFoundInAnyLetterCase) {
+    touch("copy/video_ts/video_ts.ifo");
+    touch("copy/video_ts/vts_01_1.vob");
+    const ExaminedFile examined = examinedFileFor(path("copy/video_ts/video_ts.ifo"));
+    EXPECT_EQ(examined.path, path("copy/video_ts/vts_01_1.vob"));
+    EXPECT_EQ(examined.state, ExaminedState::Ready);
+}
+
+TEST_F(ExaminedFileTest, ADvdFolderWithoutItsVideoObjectIsMissing) {
+    touch("VIDEO_TS/VIDEO_TS.IFO");
+    const ExaminedFile examined = examinedFileFor(path("VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_EQ(examined.path, path("VIDEO_TS/VTS_01_1.VOB"));
+    EXPECT_EQ(examined.state, ExaminedState::FileMissing);
+}
+
+TEST_F(ExaminedFileTest, MissingFilesFoldersAndNoPathAreMissing) {
+    ASSERT_TRUE(QDir().mkpath(path("folder.mkv")));
+    for (const QString& played : {path("gone.mkv"), path("folder.mkv"), QString()}) {
+        const ExaminedFile examined = examinedFileFor(played);
+        EXPECT_EQ(examined.path, played);
+        EXPECT_EQ(examined.state, ExaminedState::FileMissing) << played.toStdString();
+    }
+}
+
+TEST(KaraokeFileTest, KnowsTheThreeExtensionsInAnyCase) {
+    for (const char* name : {"a.CDG", "a.cdg", "b.LRC", "c.kar", "/x/y.Kar"})
+        EXPECT_TRUE(isKaraokeFile(QString::fromLatin1(name))) << name;
+    for (const char* name : {"a.mp3", "cdg", "a.cdg.mkv", "", "a.CDGX"})
+        EXPECT_FALSE(isKaraokeFile(QString::fromLatin1(name))) << name;
+}
+
+}  // namespace
+}  // namespace reelvista::mediainfo

@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 
 #include <gst/gst.h>
@@ -34,8 +35,11 @@ int runApplication(int argc, char** argv, const std::function<void(TForm_Main&)>
     if (!channel.becomeFirstInstance()) {
         const QStringList arguments = QCoreApplication::arguments();
         std::optional<QString> fileName;
-        if (arguments.size() > 1)
-            fileName = arguments.at(1);
+        // The first instance runs in another folder: a relative name is made whole here.
+        if (arguments.size() > 1) {
+            const QString name = arguments.at(1);
+            fileName = name.trimmed().isEmpty() ? name : QFileInfo(name).absoluteFilePath();
+        }
         channel.handOver(fileName);
         return 0;
     }

@@ -22,7 +22,8 @@ std::optional<QStringList> loadExclusionList(const QString& settingsFile) {
 
 bool storeExclusionList(const QString& settingsFile, const QStringList& entries) {
     IniFile ini;
-    if (!QFileInfo(settingsFile).isFile() || !ini.load(settingsFile))
+    // The first save creates the file; one that is there but unreadable is left alone.
+    if (QFileInfo::exists(settingsFile) && !ini.load(settingsFile))
         return false;
     ini.setValue(kExclusionSection, kExclusionKey, encodeExclusionValue(entries));
     return ini.save(settingsFile);

@@ -21,8 +21,8 @@ QString builderSettingsFile(const QString& programFolder);
 // read. A missing key gives an empty list.
 std::optional<QStringList> loadExclusionList(const QString& settingsFile);
 
-// Stores the exclusion list when the settings file exists; the file is never created.
-// False when nothing was stored.
+// Stores the exclusion list, creating the settings file on the first save. False when
+// nothing was stored (a file that exists but cannot be read is left as it is).
 bool storeExclusionList(const QString& settingsFile, const QStringList& entries);
 
 }  // namespace reelvista::builder

@@ -13,12 +13,14 @@ run_suite() {
   local build=$1
   shift
   echo "== build $build"
-  "$root/scripts/build.sh" "$build" -DREELVISTA_WERROR=ON "$@"
+  # Every option the suite needs is set here: a tree configured by the run command
+  # (without tests) is reconfigured, not reused as it is.
+  "$root/scripts/build.sh" "$build" -DREELVISTA_WERROR=ON -DREELVISTA_TESTS=ON "$@"
   "$root/scripts/make-fixtures.sh" "$build/fixtures"
   echo "== test $build"
   # Tests that need a real window find the virtual display; the rest run offscreen.
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 300
+    ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 300 --no-tests=error
 }
 
 run_suite "$root/build"

@@ -1,4 +1,5 @@
-// Writes the empty library that ships beside the program: reelvista-empty-library FILE
+// Writes the empty library that ships beside the program, unless a library is there
+// already: reelvista-empty-library FILE
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
@@ -15,10 +16,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString file = arguments.at(1);
-    if (QFile::exists(file) && !QFile::remove(file)) {
-        err << "无法删除旧文件: " << file << '\n';
-        return 1;
-    }
+    // A library that is there already may hold the user's movies: it is never replaced.
+    if (QFile::exists(file))
+        return 0;
     try {
         reelvista::library::LibraryConnection connection;
         connection.setDatabaseFile(file);

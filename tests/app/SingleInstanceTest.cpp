@@ -31,8 +31,10 @@ class SingleInstance : public ::testing::Test {
         }
     }
 
-    QProcess* start(const QStringList& arguments) {
+    QProcess* start(const QStringList& arguments, const QString& workingFolder = {}) {
         auto process = std::make_unique<QProcess>();
+        if (!workingFolder.isEmpty())
+            process->setWorkingDirectory(workingFolder);
         process->setProcessEnvironment(environment_);
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start(QStringLiteral(REELVISTA_PROBE), arguments);
@@ -86,6 +88,17 @@ TEST_F(SingleInstance, SecondStartWithoutFileAddsNothing) {
     EXPECT_TRUE(waitForOutput(first, &output, QString::fromUtf8("ROWS 1:/影片/有 空格.mkv\n")))
         << output.toStdString();
     EXPECT_FALSE(output.contains("ROWS 2"));
+}
+
+TEST_F(SingleInstance, RelativePathIsHandedOverFromTheSecondStartsFolder) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QString output;
+    QProcess* first = startFirst(&output);
+    QProcess* second = start({"clips/song.mkv"}, elsewhere.path());
+    EXPECT_TRUE(finishesPromptly(second));
+    EXPECT_TRUE(waitForOutput(first, &output, "ROWS 1:" + elsewhere.path() + "/clips/song.mkv\n"))
+        << output.toStdString();
 }
 
 TEST_F(SingleInstance, StartAfterKilledFirstInstanceBecomesFirst) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "builder/BuilderSettings.h"
@@ -87,10 +89,17 @@ class SettingsFileTest : public ::testing::Test {
     QString file_ = builderSettingsFile(dir_.path() + QLatin1Char('/'));
 };
 
-TEST_F(SettingsFileTest, WithoutTheFileNothingIsReadAndNothingStored) {
+TEST_F(SettingsFileTest, WithoutTheFileNothingIsReadAndTheFirstSaveCreatesIt) {
     EXPECT_FALSE(loadExclusionList(file_));
+    ASSERT_TRUE(storeExclusionList(file_, {".txt"}));
+    EXPECT_EQ(read(), "[Filter]\nFileExt=.TXT|\n");
+    EXPECT_EQ(loadExclusionList(file_), QStringList{".TXT"});
+}
+
+TEST_F(SettingsFileTest, ASettingsPathThatCannotBeReadIsNotReplaced) {
+    ASSERT_TRUE(QDir().mkpath(file_ + "/kept"));  // a folder where the file should be
     EXPECT_FALSE(storeExclusionList(file_, {".txt"}));
-    EXPECT_FALSE(QFile::exists(file_));
+    EXPECT_TRUE(QFileInfo(file_ + "/kept").isDir());
 }
 
 TEST_F(SettingsFileTest, TheListGoesBackAndForthThroughTheFile) {

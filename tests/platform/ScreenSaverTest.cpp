@@ -95,11 +95,21 @@ TEST_F(ScreenSaverTest, ClosingReleases) {
     EXPECT_TRUE(waitUntil([&] { return fake_.releases.size() == 1; }));
 }
 
-TEST(ScreenSaverWithoutService, DoesNothing) {
-    ScreenSaver saver(QDBusConnection(QStringLiteral("not-connected")));
+// A bus on which no screen saver answers: the failed call leaves nothing pending, so the
+// service is used as soon as it appears.
+TEST_F(ScreenSaverTest, ServiceThatAppearsLaterIsUsed) {
+    ASSERT_TRUE(service_->unregisterService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    ScreenSaver saver(*client_);
     saver.inhibit();
+    processEventsFor(300ms);  // the call fails: nobody owns the name
+    EXPECT_TRUE(fake_.inhibits.isEmpty());
     saver.release();
-    SUCCEED();
+
+    ASSERT_TRUE(service_->registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    saver.inhibit();
+    ASSERT_TRUE(waitUntil([&] { return fake_.inhibits.size() == 1; }));
+    saver.release();
+    EXPECT_TRUE(waitUntil([&] { return fake_.releases == fake_.inhibits; }));
 }
 
 }  // namespace

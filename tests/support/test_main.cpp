@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
+#include <QTemporaryDir>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the program keeps in the user's folders goes to a folder of this run.
+    QTemporaryDir userFolders;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userFolders.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userFolders.filePath("data")));
     ::testing::InitGoogleTest(&argc, argv);
     gst_init(&argc, &argv);
     QApplication app(argc, argv);

@@ -4,23 +4,40 @@
 #include <QMenu>
 
 #include "app/Commands.h"
+#include "dialogs/DialogLaunchers.h"
+#include "dialogs/HelpCommands.h"
 
 namespace reelvista::app {
 
-HelpArea::HelpArea(QObject* parent) : QObject(parent) {
+HelpArea::HelpArea(QWidget* window, Commands& commands, std::function<QString()> lastStartedFile)
+    : QObject(window),
+      window_(window),
+      commands_(commands),
+      lastStartedFile_(std::move(lastStartedFile)) {
     setObjectName(QStringLiteral("HelpArea"));
+    commands.add(QStringLiteral("MMenu_HelpClick"), [] { dialogs::openHelp(); });
+    commands.add(QStringLiteral("MMenu_HomePageClick"), [] { dialogs::openHomePage(); });
+    commands.add(QStringLiteral("MMenu_AboutClick"), [this] { dialogs::showAbout(window_); });
+    commands.add(QStringLiteral("MMenuPropertiesClick"),
+                 [this] { dialogs::showMediaProperties(window_, lastStartedFile_()); });
 }
 
 void HelpArea::addHelpMenuItems(QMenu* helpMenu) {
-    addDisabledItem(helpMenu, "MMenu_Help", QStringLiteral("帮助主题(&H)"));
-    addDisabledItem(helpMenu, "MMenu_HomePage", QStringLiteral("产品主页(&P)"));
-    addDisabledItem(helpMenu, "MMenu_About", QStringLiteral("关于Reelvista(&A)..."));
+    addMenuItem(helpMenu, "MMenu_Help", QStringLiteral("帮助主题(&H)"),
+                commands_.find(QStringLiteral("MMenu_HelpClick")));
+    addMenuItem(helpMenu, "MMenu_HomePage", QStringLiteral("产品主页(&P)"),
+                commands_.find(QStringLiteral("MMenu_HomePageClick")));
+    addMenuItem(helpMenu, "MMenu_About", QStringLiteral("关于Reelvista(&A)..."),
+                commands_.find(QStringLiteral("MMenu_AboutClick")));
 }
 
 void HelpArea::addPopupItems(QMenu* mainPopup) {
-    addDisabledItem(mainPopup, "Menu_Help", QStringLiteral("帮助"));
-    addDisabledItem(mainPopup, "Menu_homepage", QStringLiteral("产品主页"));
-    addDisabledItem(mainPopup, "Menu_About", QStringLiteral("关于Reelvista...  "));
+    addMenuItem(mainPopup, "Menu_Help", QStringLiteral("帮助"),
+                commands_.find(QStringLiteral("MMenu_HelpClick")));
+    addMenuItem(mainPopup, "Menu_homepage", QStringLiteral("产品主页"),
+                commands_.find(QStringLiteral("MMenu_HomePageClick")));
+    addMenuItem(mainPopup, "Menu_About", QStringLiteral("关于Reelvista...  "),
+                commands_.find(QStringLiteral("MMenu_AboutClick")));
 }
 
 }  // namespace reelvista::app

@@ -145,6 +145,7 @@ void Player::endList() {
 }
 
 void Player::startItem(const QString& file) {
+    lastStartedFile_ = file;
     const QString extension = QFileInfo(file).suffix().toUpper();
     item_.dvd = extension == QLatin1String("IFO");
     item_.cdg = extension == QLatin1String("CDG");

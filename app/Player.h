@@ -62,6 +62,8 @@ class Player : public QObject {
     bool MultiStream() const { return item_.multiStream; }
     bool SeekDragging() const { return seekDragging_; }
     QString channelLetter() const { return channelLetter_; }
+    // The file of the list item started last; empty before the first.
+    QString lastStartedFile() const { return lastStartedFile_; }
     bool watchdogActive() const { return Timer_error.isActive(); }
     int watchdogInterval() const { return Timer_error.interval(); }
 
@@ -123,6 +125,7 @@ class Player : public QObject {
     platform::ScreenSaver screenSaver_;
     PlayerWaits waits_;
     QString programFolder_;
+    QString lastStartedFile_;
 
     State state_ = State::Idle;
     int playRow_ = 1;

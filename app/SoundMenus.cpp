@@ -4,6 +4,12 @@
 #include <QMenu>
 
 #include "app/Commands.h"
+#include "app/Player.h"
+#include "playback/AudioTracks.h"
+#include "playback/DvdNavigation.h"
+#include "playback/MediaGraph.h"
+#include "playback/balancer/TBalancer.h"
+#include "playback/mediainfo/StreamExamination.h"
 
 namespace reelvista::app {
 
@@ -11,33 +17,116 @@ namespace {
 
 constexpr int kVisibleAtStart = 3;
 
-void fill(QMenu* menu, const char* prefix, std::array<QAction*, SoundMenus::kItems>& items) {
-    for (int tag = 1; tag <= SoundMenus::kItems; ++tag) {
-        const QByteArray name = QByteArray(prefix) + QByteArray::number(tag);
-        QAction* item = addDisabledItem(menu, name.constData(),
-                                        QStringLiteral("Stream %1").arg(tag, 2, 10, QChar(u'0')));
-        item->setData(tag);
-        item->setCheckable(true);
-        item->setVisible(tag <= kVisibleAtStart);
-        items.at(tag - 1) = item;
-    }
-    // The stream choice comes with the examination of the files; until then it stays shut.
-    menu->menuAction()->setEnabled(false);
+QString commandOf(int tag) {
+    return QStringLiteral("MenuStream%1Click").arg(tag);
 }
 
 }  // namespace
 
-SoundMenus::SoundMenus(QMenu* playMenu, QMenu* videoPopup, QObject* parent) : QObject(parent) {
+SoundMenus::SoundMenus(QMenu* playMenu, QMenu* videoPopup, Commands& commands, Context context,
+                       QObject* parent)
+    : QObject(parent),
+      commands_(commands),
+      player_(context.player),
+      graph_(context.graph),
+      balancer_(context.balancer) {
     setObjectName(QStringLiteral("SoundMenus"));
+    for (int tag = 1; tag <= kVisibleAtStart; ++tag)
+        commands.add(commandOf(tag), [this, tag] { MenuStreamClick(tag); });
     fill(addSubmenu(playMenu, "MMVKaraoke", QStringLiteral("声音(&A)")), "MMenuStream", mainItems_);
     fill(addSubmenu(videoPopup, "Menu_ktvaudio", QStringLiteral("声音")), "MenuStream",
          popupItems_);
+}
+
+void SoundMenus::fill(QMenu* menu, const char* prefix, std::array<QAction*, kItems>& items) {
+    for (int tag = 1; tag <= kItems; ++tag) {
+        const QByteArray name = QByteArray(prefix) + QByteArray::number(tag);
+        QAction* item = menu->addAction(QStringLiteral("Stream %1").arg(tag, 2, 10, QChar(u'0')));
+        item->setObjectName(QString::fromLatin1(name));
+        item->setData(tag);
+        item->setCheckable(true);
+        item->setVisible(tag <= kVisibleAtStart);
+        if (tag <= kVisibleAtStart)
+            connect(item, &QAction::triggered, this,
+                    [this, tag] { commands_.trigger(commandOf(tag)); });
+        else
+            connect(item, &QAction::triggered, this, [this, tag] { MenuStreamClick(tag); });
+        items.at(tag - 1) = item;
+    }
 }
 
 void SoundMenus::hideExtraEntries() {
     for (int i = kVisibleAtStart; i < kItems; ++i) {
         mainItems_.at(i)->setVisible(false);
         popupItems_.at(i)->setVisible(false);
+    }
+}
+
+void SoundMenus::showItem(int tag) {
+    mainItems_.at(tag - 1)->setVisible(true);
+    popupItems_.at(tag - 1)->setVisible(true);
+}
+
+bool SoundMenus::UpdateStreamMenus(const QString& path) {
+    const mediainfo::StreamExamination examination = mediainfo::examineStreams(path);
+    if (!examination.examined)
+        return false;  // the captions of the previous item stay
+    for (int i = 0; i < kItems; ++i) {
+        mainItems_.at(i)->setText(examination.captions.at(i));
+        popupItems_.at(i)->setText(examination.captions.at(i));
+    }
+    return examination.multiStream;
+}
+
+void SoundMenus::MenuStreamClick(int tag) {
+    if (tag > kVisibleAtStart) {
+        if (player_.MultiStream())
+            if (playback::AudioTracks* tracks = graph_.audioTracks())
+                tracks->select(tag - 1);
+        MenuCheckedGN(tag);
+        return;
+    }
+    if (player_.DvdMode()) {
+        DVDChlSet(tag - 1);
+    } else if (graph_.active()) {
+        if (player_.MultiStream()) {
+            selectStreamOfList(tag);
+        } else {
+            static constexpr TAudioChannel kModes[] = {
+                TAudioChannel::acStereo, TAudioChannel::acRight, TAudioChannel::acLeft};
+            balancer_.setAudioChannel(kModes[tag - 1]);
+        }
+    }
+    MenuCheckedGN(tag);
+}
+
+void SoundMenus::selectStreamOfList(int entry) {
+    playback::AudioTracks* tracks = graph_.audioTracks();
+    if (!tracks)
+        return;
+    // The stream list holds the video at entry 0 and the audio streams from entry 1 on.
+    const unsigned count = unsigned(tracks->tracks().size()) + 1;
+    if (count <= unsigned(entry))
+        return;
+    tracks->select(int(count) - 2);
+    tracks->select(entry - 1);
+    for (int tag = 4; tag <= kItems; ++tag)
+        if (count > unsigned(tag))
+            showItem(tag);
+}
+
+void SoundMenus::DVDChlSet(int stream) {
+    if (!graph_.active())
+        return;
+    if (playback::DvdNavigation* dvd = graph_.dvdNavigation())
+        dvd->selectAudio(stream);
+}
+
+void SoundMenus::MenuCheckedGN(int tag) {
+    for (int i = 0; i < kItems; ++i) {
+        const bool checked = i + 1 == tag;
+        mainItems_.at(i)->setChecked(checked);
+        popupItems_.at(i)->setChecked(checked);
     }
 }
 

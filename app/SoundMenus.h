@@ -7,21 +7,56 @@
 class QAction;
 class QMenu;
 
+namespace reelvista {
+class TBalancer;
+}
+namespace reelvista::playback {
+class MediaGraph;
+}
+
 namespace reelvista::app {
 
+class Commands;
+class Player;
+
 // The six sound items, twice: in "声音(&A)" of the play menu and in "声音" of the video
-// pop-up menu; the items of a pair share their tag.
+// pop-up menu; the items of a pair share their tag. On a file with several audio streams an
+// item picks a stream; otherwise items 1 to 3 pick both channels, the right or the left one;
+// while a DVD plays they pick the DVD's audio stream.
 class SoundMenus : public QObject {
     Q_OBJECT
   public:
     static constexpr int kItems = 6;
 
-    SoundMenus(QMenu* playMenu, QMenu* videoPopup, QObject* parent);
+    struct Context {
+        Player& player;
+        playback::MediaGraph& graph;
+        TBalancer& balancer;
+    };
+    SoundMenus(QMenu* playMenu, QMenu* videoPopup, Commands& commands, Context context,
+               QObject* parent);
 
     // Items 4 to 6 of both menus are hidden.
     void hideExtraEntries();
+    // Names the items after the file's audio streams; true when the file plays through the
+    // stream-selecting decoders.
+    bool UpdateStreamMenus(const QString& path);
+    // What the items with the tag do: tags 1 to 3 as MenuStream1Click … MenuStream3Click,
+    // tags 4 to 6 as MenuStream4Click.
+    void MenuStreamClick(int tag);
+    // The check mark moves to the two items with the tag (none for another tag).
+    void MenuCheckedGN(int tag);
 
   private:
+    void fill(QMenu* menu, const char* prefix, std::array<QAction*, kItems>& items);
+    void selectStreamOfList(int entry);
+    void showItem(int tag);
+    void DVDChlSet(int stream);
+
+    Commands& commands_;
+    Player& player_;
+    playback::MediaGraph& graph_;
+    TBalancer& balancer_;
     std::array<QAction*, kItems> mainItems_{};
     std::array<QAction*, kItems> popupItems_{};
 };

@@ -24,6 +24,7 @@
 #include "app/WindowLayout.h"
 #include "library/PlayListView.h"
 #include "library/TDM.h"
+#include "platform/IniRegistry.h"
 #include "platform/InstanceChannel.h"
 #include "platform/ProgramFolder.h"
 #include "playback/GstMediaGraph.h"
@@ -134,7 +135,6 @@ void TForm_Main::buildStatusBar() {
 void TForm_Main::buildAreas(QWidget* band) {
     MsPlayer1 = named(new reelvista::playback::GstMediaGraph({}, this), "MsPlayer1");
     Bal_KTV1 = std::make_unique<reelvista::TBalancer>("Bal_KTV1");
-    Bal_KTV1->setFilterGraph(MsPlayer1);
     player_ = new Player(*MsPlayer1, playList_, *this, this);
     player_->setItemParts(this);
 
@@ -144,7 +144,7 @@ void TForm_Main::buildAreas(QWidget* band) {
     transport_ = new TransportArea(band, *commands_, *player_, *library_);
     video_ = new VideoArea(PlayPanel, *commands_, *MsPlayer1);
     dvd_ = new DvdMenus(this);
-    help_ = new HelpArea(this);
+    help_ = new HelpArea(this, *commands_, [this] { return player_->lastStartedFile(); });
 }
 
 void TForm_Main::buildMenus() {
@@ -158,7 +158,8 @@ void TForm_Main::buildMenus() {
     file->addSeparator();
     addMenuItem(file, "Menu_Moviedatabase", QStringLiteral("建立电影数据库(&M)    "),
                 command("Menu_MoviedatabaseClick"));
-    addDisabledItem(file, "MMenuProperties", QStringLiteral("属性(&P)"));
+    addMenuItem(file, "MMenuProperties", QStringLiteral("属性(&P)"),
+                command("MMenuPropertiesClick"));
     addDisabledItem(file, "MMenuRemote", QStringLiteral("遥控器设定(&R)"));
     file->addSeparator();
     addMenuItem(file, "MMExit1", QStringLiteral("退出(&Q)"), command("MMExit1Click"));
@@ -169,7 +170,7 @@ void TForm_Main::buildMenus() {
     play->addSeparator();
     QMenu* popup = video_->popupMenu();
     popup->addSeparator();
-    sound_ = new SoundMenus(play, popup, this);
+    sound_ = new SoundMenus(play, popup, *commands_, {*player_, *MsPlayer1, *Bal_KTV1}, this);
     play->addSeparator();
     popup->addSeparator();
     dvd_->addPlayMenuItems(play);
@@ -353,6 +354,41 @@ void TForm_Main::leaveFullScreen() {
     video_->leaveFullScreen();
 }
 
+// ---- the decoders and the sound items at the moments of the item switch
+
+void TForm_Main::setUpDecoders() {
+    decoderSlots_.fill(loadDecoderNames(ProgramFolder));
+    reelvista::platform::IniRegistry registry(reelvista::platform::IniRegistry::userStoreFile());
+    removeExtensionKeys(registry);
+}
+
+void TForm_Main::writeRendererValues() {
+    reelvista::platform::IniRegistry registry(reelvista::platform::IniRegistry::userStoreFile());
+    reelvista::app::writeRendererValues(registry);
+}
+
+void TForm_Main::detachFilters() {
+    decoderSlots_.detach();
+    Bal_KTV1->setFilterGraph(nullptr);
+}
+
+void TForm_Main::attachFilters(bool multiStream, bool karaokeFile) {
+    // Several audio streams play through the slots; one stream through the balancer,
+    // except the karaoke text and graphics files, which play through neither.
+    if (multiStream)
+        decoderSlots_.attach(*MsPlayer1);
+    else if (!karaokeFile)
+        Bal_KTV1->setFilterGraph(MsPlayer1);
+}
+
 void TForm_Main::hideExtraSoundEntries() {
     sound_->hideExtraEntries();
+}
+
+bool TForm_Main::UpdateStreamMenus(const QString& path) {
+    return sound_->UpdateStreamMenus(path);
+}
+
+void TForm_Main::MenuStream1Click() {
+    sound_->MenuStreamClick(1);
 }

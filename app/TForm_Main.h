@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/DecoderSetUp.h"
 #include "app/ItemParts.h"
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
@@ -94,11 +95,15 @@ class TForm_Main : public QMainWindow,
     void leaveFullScreen() override;
 
     // What the player asks of the other parts at the moments of the item switch.
+    void detachFilters() override;
+    void attachFilters(bool multiStream, bool karaokeFile) override;
     void hideExtraSoundEntries() override;
+    bool UpdateStreamMenus(const QString& path) override;
+    void MenuStream1Click() override;
 
+    void setUpDecoders();
+    void writeRendererValues();
     // Work that belongs to parts of the program not built yet; each is one place to call.
-    void setUpDecoders() {}
-    void writeRendererValues() {}
     void LoadRemoteKeys() {}
 
     TDM& dm_;
@@ -106,6 +111,7 @@ class TForm_Main : public QMainWindow,
     reelvista::app::Commands* commands_ = nullptr;
     reelvista::playback::GstMediaGraph* MsPlayer1 = nullptr;
     std::unique_ptr<reelvista::TBalancer> Bal_KTV1;
+    reelvista::app::DecoderSlots decoderSlots_;
     reelvista::app::Player* player_ = nullptr;
     reelvista::app::TransportArea* transport_ = nullptr;
     reelvista::app::LibraryPane* library_ = nullptr;

@@ -35,7 +35,7 @@ QToolButton* makeButton(QWidget* parent, const char* name, const QIcon& icon, in
 
 TransportArea::TransportArea(QWidget* band, Commands& commands, Player& player,
                              LibraryPane& library)
-    : QObject(band), player_(player), library_(library) {
+    : QObject(band), player_(player), library_(library), commands_(commands) {
     setObjectName(QStringLiteral("TransportArea"));
     using namespace reelvista::resources;
     Btn_Lowplay = makeButton(band, "Btn_Lowplay", slowPlayIcon(), 6, QStringLiteral("慢放"));
@@ -76,6 +76,7 @@ TransportArea::TransportArea(QWidget* band, Commands& commands, Player& player,
             &QAction::trigger);
     connect(TrackBar_Volume, &QSlider::valueChanged, this, &TransportArea::TrackBar_VolumeChange);
     TrackBar_Main->installEventFilter(this);
+    Lab_Name2->installEventFilter(this);
 }
 
 void TransportArea::registerCommands(Commands& commands) {
@@ -118,6 +119,10 @@ void TransportArea::showTitle(const QString& title, bool centred) {
 }
 
 bool TransportArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Lab_Name2 && event->type() == QEvent::MouseButtonDblClick) {
+        commands_.trigger(QStringLiteral("MMenuPropertiesClick"));
+        return true;
+    }
     if (watched == TrackBar_Main) {
         if (event->type() == QEvent::MouseButtonPress) {
             player_.TrackBar_MainMouseDown();

@@ -36,6 +36,7 @@ class TransportArea : public QObject {
 
     Player& player_;
     LibraryPane& library_;
+    Commands& commands_;
     QToolButton* Btn_Lowplay;
     QToolButton* Btn_Play;
     QToolButton* Btn_Fastplay;

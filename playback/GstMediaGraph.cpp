@@ -41,13 +41,14 @@ ElementPtr defaultAudioSink() {
     return makeElement("autoaudiosink");
 }
 
+bool hasFactoryName(GstElement* element, const char* wanted) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return factory && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), wanted);
+}
+
 // Demuxers whose timestamps start where the recording started rather than at 0.
 bool startsWithOffset(GstElement* element) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory)
-        return false;
-    const gchar* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
-    return g_str_equal(name, "mpegpsdemux") || g_str_equal(name, "tsdemux");
+    return hasFactoryName(element, "mpegpsdemux") || hasFactoryName(element, "tsdemux");
 }
 
 }  // namespace
@@ -78,8 +79,50 @@ void GstMediaGraph::removeProvider(FilterProvider& provider) {
     std::erase(providers_, &provider);
     if (std::find(joined_.begin(), joined_.end(), &provider) == joined_.end())
         return;
-    // Its element leaves with the graph: stopping it inside a running pipeline could block.
-    setActive(false);
+    // Stopping its element alone inside a running pipeline could block: the element stays
+    // where it is, held by the pipeline, until the graph is released.
+    std::erase(joined_, &provider);
+    provider.notify(FilterProvider::Notice::removed);
+}
+
+void GstMediaGraph::addPreferredFactory(GstElementFactory* factory) {
+    const QMutexLocker lock(&preferredLock_);
+    for (const auto& preferred : preferred_)
+        if (preferred.get() == factory)
+            return;
+    preferred_.push_back(newRef(factory));
+}
+
+void GstMediaGraph::removePreferredFactory(GstElementFactory* factory) {
+    const QMutexLocker lock(&preferredLock_);
+    std::erase_if(preferred_, [&](const auto& preferred) { return preferred.get() == factory; });
+}
+
+GValueArray* GstMediaGraph::onAutoplugSort(GstElement*, GstPad*, GstCaps*, GValueArray* factories,
+                                           gpointer self) {
+    auto* graph = static_cast<GstMediaGraph*>(self);
+    const QMutexLocker lock(&graph->preferredLock_);
+    if (graph->preferred_.empty())
+        return nullptr;  // the default order
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GValueArray* sorted = g_value_array_new(factories->n_values);
+    for (const auto& preferred : graph->preferred_) {
+        for (guint i = 0; i < factories->n_values; ++i) {
+            GValue* value = g_value_array_get_nth(factories, i);
+            if (g_value_get_object(value) == preferred.get())
+                g_value_array_append(sorted, value);
+        }
+    }
+    for (guint i = 0; i < factories->n_values; ++i) {
+        GValue* value = g_value_array_get_nth(factories, i);
+        const bool isPreferred = std::any_of(
+            graph->preferred_.begin(), graph->preferred_.end(),
+            [&](const auto& preferred) { return g_value_get_object(value) == preferred.get(); });
+        if (!isPreferred)
+            g_value_array_append(sorted, value);
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return sorted;
 }
 
 void GstMediaGraph::releaseProviders() {
@@ -165,6 +208,9 @@ bool GstMediaGraph::processSyncMessage(GstMessage* message) {
 void GstMediaGraph::onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
     if (startsWithOffset(element))
         static_cast<GstMediaGraph*>(self)->offsetStreams_ = true;
+    // The autoplugger of each source asks here in which order to try the factories.
+    if (hasFactoryName(element, "uridecodebin"))
+        g_signal_connect(element, "autoplug-sort", G_CALLBACK(onAutoplugSort), self);
 }
 
 bool GstMediaGraph::processBusMessage(GstMessage* message) {

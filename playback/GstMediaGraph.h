@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QTimer>
 
 #include <atomic>
@@ -41,9 +42,14 @@ class GstMediaGraph : public MediaGraph,
     // Redraws the video after the window was resized or uncovered.
     void expose();
 
-    // Providers join at the next activation and leave at the next deactivation.
+    // Providers join at the next activation and leave at the next deactivation; one
+    // removed while the graph runs stays in it until then, as it is.
     void insertProvider(FilterProvider& provider) override;
     void removeProvider(FilterProvider& provider) override;
+
+    // Factories the autoplugger prefers, in this order, for the renders that follow.
+    void addPreferredFactory(GstElementFactory* factory);
+    void removePreferredFactory(GstElementFactory* factory);
 
     void setMode(GraphMode mode) override { mode_ = mode; }
     GraphMode mode() const override { return mode_; }
@@ -77,6 +83,8 @@ class GstMediaGraph : public MediaGraph,
     bool processBusMessage(GstMessage* message) override;
     bool processSyncMessage(GstMessage* message) override;
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
+    static GValueArray* onAutoplugSort(GstElement* bin, GstPad* pad, GstCaps* caps,
+                                       GValueArray* factories, gpointer self);
 
     void handleError(GstMessage* message);
     void finishRender(bool rendered);
@@ -93,6 +101,8 @@ class GstMediaGraph : public MediaGraph,
     GraphSinks sinks_;
     std::vector<FilterProvider*> providers_;
     std::vector<FilterProvider*> joined_;  // providers whose element the graph holds
+    QMutex preferredLock_;                 // the autoplugger reads them on streaming threads
+    std::vector<GstObjectPtr<GstElementFactory>> preferred_;
     ElementPtr playbin_;
     std::unique_ptr<BusObserver> bus_;
     std::unique_ptr<PlaybinAudioTracks> audioTracks_;

@@ -57,6 +57,10 @@ void TBalancer::notify(Notice notice) {
                 gst_element_set_state(element_.get(), GST_STATE_NULL);
             break;
         case Notice::removed:
+            // An element that stays in a running pipeline until it is released passes both
+            // channels from now on.
+            if (TBalancerFilter* current = currentFilter())
+                SetChannelMode(*current, static_cast<std::uint8_t>(TAudioChannel::acStereo));
             element_.reset();
             break;
         case Notice::refresh:

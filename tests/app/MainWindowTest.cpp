@@ -10,6 +10,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -25,6 +27,7 @@
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoWindow.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UrlRecorder.h"
 
 using reelvista::app::LibraryPane;
 using reelvista::app::Player;
@@ -130,7 +133,7 @@ TEST_F(MainWindow, MenusCarryTheirCaptions) {
     EXPECT_FALSE(action("Menu_Fullscr")->isChecked());
     // Items of features that are not there yet stay disabled.
     for (const char* name :
-         {"Menu_OpenDVD", "MMDesktop", "MMenu_About", "MMDVD_ROOT", "Menu_DVDRoot", "MMenuStream1"})
+         {"Menu_OpenDVD", "MMDesktop", "MMDVD_ROOT", "Menu_DVDRoot"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
 
     for (const char* name : {"Menu_Moviedatabase", "Menu_MovieDB", "Menu_SongManager"})
@@ -224,6 +227,64 @@ TEST_F(MainWindow, VideoWindowShowsOnlyWhileAGraphIsActive) {
     graph->setActive(false);
     EXPECT_FALSE(video->isVisible());
     EXPECT_TRUE(idle->isVisible());
+}
+
+TEST_F(MainWindow, HelpItemsOpenThePageOfTheProgramFolder) {
+    reelvista::test::UrlRecorder recorder;
+    action("MMenu_Help")->trigger();
+    action("Menu_Help")->trigger();
+    ASSERT_EQ(recorder.urls().size(), 2u);
+    for (const QUrl& url : recorder.urls())
+        EXPECT_EQ(url.toLocalFile(), QCoreApplication::applicationDirPath() + "/Index.htm");
+}
+
+// The properties window opens from the file menu and from a double click on the title, and
+// shows what it can before anything has played.
+TEST_F(MainWindow, PropertiesOpenFromTheMenuAndTheTitle) {
+    QStringList captions;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            captions << box->windowTitle();
+            box->close();
+        }
+    });
+    closer.start(20);
+    action("MMenuProperties")->trigger();
+    auto* title = find<QLabel>("Lab_Name2");
+    QTest::mouseDClick(title, Qt::LeftButton);
+    EXPECT_EQ(captions, (QStringList{"媒体属性显示", "媒体属性显示"}));
+}
+
+// The balancer joins the graph of a file with one audio stream only: a file with several
+// plays through the decoder slots, a karaoke graphics file through neither.
+TEST_F(MainWindow, BalancerJoinsOnlyTheGraphsOfSingleStreamFiles) {
+    auto* player = window_.findChild<Player*>();
+    auto* graph = window_.findChild<reelvista::playback::GstMediaGraph*>("MsPlayer1");
+    player->setWaits({0, 0});
+    auto balancerInGraph = [&] {
+        reelvista::ElementPtr balancer(gst_bin_get_by_name(GST_BIN(graph->pipeline()), "Bal_KTV1"));
+        return balancer != nullptr;
+    };
+    auto* title = find<QLabel>("Lab_Name2");
+    for (const char* name : {"tone.mp3", "mkv3.mkv", "karaoke.cdg"})
+        pane().ADDtoList(reelvista::test::fixture(name), true);
+    action("MMPlay")->trigger();
+
+    ASSERT_TRUE(waitUntil(
+        [&] { return title->text() == "tone" && player->state() == Player::State::Playing; }));
+    EXPECT_TRUE(balancerInGraph());
+    EXPECT_FALSE(player->MultiStream());
+    player->Playend();
+    ASSERT_TRUE(waitUntil(
+        [&] { return title->text() == "mkv3" && player->state() == Player::State::Playing; }));
+    EXPECT_TRUE(player->MultiStream());
+    EXPECT_FALSE(balancerInGraph());
+    player->Playend();
+    ASSERT_TRUE(waitUntil([&] { return title->text() == "karaoke"; }));
+    ASSERT_TRUE(graph->active());
+    EXPECT_FALSE(balancerInGraph());
+    action("MMStop")->trigger();
 }
 
 TEST_F(MainWindow, TallWindowGivesThePlayListFortyPercent) {

@@ -1,0 +1,202 @@
+// The sound items on the fake graph: captions from the played files, the multi-stream
+// switch and the channel modes, the check marks, DVD streams; the decoder set-up's steps.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "app/Commands.h"
+#include "app/DecoderSetUp.h"
+#include "app/Player.h"
+#include "app/SoundMenus.h"
+#include "library/PlayList.h"
+#include "playback/balancer/TBalancer.h"
+#include "tests/app/FakeMediaGraph.h"
+#include "tests/app/FakePlayerView.h"
+#include "tests/platform/FakeRegistry.h"
+#include "tests/support/TestSupport.h"
+
+using reelvista::TAudioChannel;
+using reelvista::app::Player;
+using reelvista::app::SoundMenus;
+using reelvista::test::fixture;
+using reelvista::test::waitUntil;
+
+namespace {
+
+// The main window's part in the item switch, for the sound items alone.
+class SoundParts : public reelvista::app::ItemParts {
+  public:
+    SoundMenus* menus = nullptr;
+    void hideExtraSoundEntries() override { menus->hideExtraEntries(); }
+    bool UpdateStreamMenus(const QString& path) override { return menus->UpdateStreamMenus(path); }
+    void MenuStream1Click() override { menus->MenuStreamClick(1); }
+};
+
+class SoundMenusTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        player_.setWaits({0, 0});
+        parts_.menus = &menus_;
+        player_.setItemParts(&parts_);
+    }
+
+    void play(const QString& file) {
+        list_.ADDtoList(file, true);
+        player_.StartPlayRow(list_.nextListRow() - 1, Player::StartPrelude::None);
+        ASSERT_TRUE(waitUntil([&] { return player_.state() == Player::State::Playing; }));
+    }
+    QAction* mainItem(int tag) {
+        return play_.findChild<QAction*>(QStringLiteral("MMenuStream%1").arg(tag));
+    }
+    QAction* popupItem(int tag) {
+        return popup_.findChild<QAction*>(QStringLiteral("MenuStream%1").arg(tag));
+    }
+    QStringList captions() {
+        QStringList texts;
+        for (int tag = 1; tag <= 6; ++tag)
+            texts << mainItem(tag)->text();
+        return texts;
+    }
+    QList<int> visibleTags() {
+        QList<int> tags;
+        for (int tag = 1; tag <= 6; ++tag) {
+            EXPECT_EQ(mainItem(tag)->isVisible(), popupItem(tag)->isVisible()) << tag;
+            if (mainItem(tag)->isVisible())
+                tags << tag;
+        }
+        return tags;
+    }
+    int checkedTag() {
+        int checked = 0;
+        for (int tag = 1; tag <= 6; ++tag) {
+            EXPECT_EQ(mainItem(tag)->isChecked(), popupItem(tag)->isChecked()) << tag;
+            if (mainItem(tag)->isChecked())
+                checked = checked ? -1 : tag;
+        }
+        return checked;
+    }
+
+    reelvista::test::FakeMediaGraph graph_;
+    reelvista::library::PlayList list_;
+    reelvista::test::FakePlayerView view_;
+    Player player_{graph_, list_, view_};
+    reelvista::TBalancer balancer_{"Bal_KTV1"};
+    reelvista::app::Commands commands_;
+    QMenu play_;
+    QMenu popup_;
+    SoundMenus menus_{&play_, &popup_, commands_, {player_, graph_, balancer_}, nullptr};
+    SoundParts parts_;
+};
+
+TEST_F(SoundMenusTest, SingleStreamFileChoosesChannelsAndTheCheckFollows) {
+    play(fixture("tone.mp3"));
+    EXPECT_FALSE(player_.MultiStream());
+    EXPECT_EQ(captions().at(0), "#1: MPEG-1 Audio layer 3 48000Hz 2ch 128 kb/s");
+    EXPECT_EQ(captions().mid(1), (QStringList{"", "", "", "", ""}));
+    EXPECT_EQ(checkedTag(), 1);  // chosen by the player after the start
+
+    const std::pair<int, TAudioChannel> choices[] = {
+        {2, TAudioChannel::acRight}, {3, TAudioChannel::acLeft}, {1, TAudioChannel::acStereo}};
+    for (const auto& [tag, mode] : choices) {
+        popupItem(tag)->trigger();
+        EXPECT_EQ(balancer_.AudioChannel(), mode) << tag;
+        EXPECT_EQ(checkedTag(), tag);
+    }
+    EXPECT_TRUE(commands_.trigger("MenuStream2Click"));
+    EXPECT_EQ(balancer_.AudioChannel(), TAudioChannel::acRight);
+    EXPECT_EQ(checkedTag(), 2);
+}
+
+TEST_F(SoundMenusTest, MultiStreamFileSwitchesToTheLastEntryThenTheChosenOne) {
+    graph_.tracks.list = QList<reelvista::playback::AudioTrackInfo>(5);
+    play(fixture("mkv3.mkv"));
+    EXPECT_TRUE(player_.MultiStream());
+    EXPECT_EQ(captions().mid(0, 3),
+              (QStringList{"#1: AAC LC 48000Hz 2ch  [Chinese]", "#2: AAC LC 48000Hz 2ch  [English]",
+                           "#3: AAC LC 48000Hz 2ch  [Japanese]"}));
+    // Five audio streams and the video make six entries: items 4 and 5 come with the start.
+    EXPECT_EQ(visibleTags(), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(graph_.tracks.chosen, 0);
+
+    mainItem(2)->trigger();
+    EXPECT_EQ(graph_.tracks.chosen, 1);
+    EXPECT_EQ(balancer_.AudioChannel(), TAudioChannel::acStereo);
+    mainItem(5)->trigger();
+    EXPECT_EQ(graph_.tracks.chosen, 4);
+    EXPECT_EQ(checkedTag(), 5);
+}
+
+TEST_F(SoundMenusTest, ChoiceBeyondTheStreamListOnlyMovesTheCheck) {
+    graph_.tracks.list = QList<reelvista::playback::AudioTrackInfo>(1);
+    play(fixture("avi2.avi"));
+    ASSERT_TRUE(player_.MultiStream());
+    graph_.tracks.chosen = 0;
+    popupItem(3)->trigger();  // two entries: the video and one stream
+    EXPECT_EQ(graph_.tracks.chosen, 0);
+    EXPECT_EQ(checkedTag(), 3);
+}
+
+TEST_F(SoundMenusTest, ChoiceWhileNothingPlaysOnlyMovesTheCheck) {
+    popupItem(2)->trigger();
+    EXPECT_EQ(balancer_.AudioChannel(), TAudioChannel::acStereo);
+    EXPECT_EQ(checkedTag(), 2);
+}
+
+TEST_F(SoundMenusTest, KaraokeFileWithoutItsSoundKeepsThePreviousCaptions) {
+    play(fixture("tone.mp3"));
+    const QStringList before = captions();
+    play(fixture("lonely.cdg"));
+    EXPECT_EQ(captions(), before);
+    EXPECT_FALSE(player_.MultiStream());
+}
+
+TEST_F(SoundMenusTest, EightStreamsNameSixItems) {
+    play(fixture("audio8.mkv"));
+    for (int tag = 1; tag <= 6; ++tag)
+        EXPECT_TRUE(captions().at(tag - 1).startsWith(QStringLiteral("#%1: ").arg(tag))) << tag;
+}
+
+TEST(DecoderSetUp, RegistryStepsInOrderAndFailuresPassedOver) {
+    reelvista::test::FakeRegistry registry;
+    registry.failingLine =
+        "delete HKEY_LOCAL_MACHINE \\SOFTWARE\\Classes\\Media Type\\Extensions\\.mkv";
+    reelvista::app::removeExtensionKeys(registry);
+    reelvista::app::writeRendererValues(registry);
+    QStringList deleted;
+    for (const QString& line : registry.log)
+        if (line.startsWith("delete "))
+            deleted << line.section('\\', -1);
+    EXPECT_EQ(deleted, (QStringList{".vob", ".avi", ".mkv", ".mp4", ".mks", ".ts", ".m2ts", ".tp",
+                                    ".m2t", ".mts", ".mpg"}));
+    EXPECT_EQ(
+        registry.log.mid(0, 3),
+        (QStringList{"open HKEY_LOCAL_MACHINE \\SOFTWARE\\Classes\\Media Type\\Extensions\\.vob",
+                     "delete HKEY_LOCAL_MACHINE \\SOFTWARE\\Classes\\Media Type\\Extensions\\.vob",
+                     "close"}));
+    EXPECT_EQ(registry.log.mid(registry.log.size() - 9),
+              (QStringList{
+                  "open HKEY_CURRENT_USER \\Software\\Melvora\\CDG", "write UseVMR9=0", "close",
+                  "open HKEY_CURRENT_USER \\Software\\Melvora\\Text", "write UseVMR9=0", "close",
+                  "open HKEY_CURRENT_USER \\Software\\Melvora\\Text\\Fonts", "write @=", "close"}));
+}
+
+TEST(DecoderSetUp, NamesComeFromTheSettingsWithDefaultsThatExist) {
+    QTemporaryDir folder;
+    QFile settings(folder.filePath("Reelvista.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Decoders]\nVideoDecoder = mpeg2dec\nAudioDecoder =\n");
+    settings.close();
+    const auto names = reelvista::app::loadDecoderNames(folder.path() + "/");
+    EXPECT_EQ(names.videoDecoder, "mpeg2dec");
+    reelvista::app::DecoderSlots decoderSlots;
+    decoderSlots.fill(reelvista::app::DecoderNames{});
+    EXPECT_FALSE(decoderSlots.splitter().empty());
+    EXPECT_FALSE(decoderSlots.videoDecoder().empty());
+    EXPECT_FALSE(decoderSlots.audioDecoder().empty());
+    EXPECT_EQ(names.audioDecoder, reelvista::app::DecoderNames{}.audioDecoder);  // empty value
+}
+
+}  // namespace

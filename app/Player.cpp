@@ -146,6 +146,9 @@ void Player::endList() {
 
 void Player::startItem(const QString& file) {
     lastStartedFile_ = file;
+    // The time and the bar of the previous item would stand until the first poll.
+    view_.setStatusText(3, QStringLiteral("0:00:00"));
+    view_.setPositionBar(0);
     const QString extension = QFileInfo(file).suffix().toUpper();
     item_.dvd = extension == QLatin1String("IFO");
     item_.cdg = extension == QLatin1String("CDG");

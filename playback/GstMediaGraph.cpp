@@ -71,8 +71,38 @@ GstMediaGraph::~GstMediaGraph() {
 }
 
 void GstMediaGraph::insertProvider(FilterProvider& provider) {
-    if (std::find(providers_.begin(), providers_.end(), &provider) == providers_.end())
-        providers_.push_back(&provider);
+    if (std::find(providers_.begin(), providers_.end(), &provider) != providers_.end())
+        return;
+    providers_.push_back(&provider);
+    if (audioBin_)
+        joinWhileActive(provider);
+}
+
+void GstMediaGraph::joinWhileActive(FilterProvider& provider) {
+    provider.notify(FilterProvider::Notice::adding);
+    GstElement* filter = provider.filter();
+    if (!filter)
+        return;
+    joined_.push_back(&provider);
+    // The element joins in front of the audio sink between two buffers; the outcome comes
+    // back to this thread, unless the graph has been released meanwhile.
+    joinRunningAudioSinkBin(
+        audioBin_.get(), filter, [this, &provider, generation = activation_](bool joined) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, &provider, generation, joined] {
+                    if (generation != activation_ ||
+                        std::find(joined_.begin(), joined_.end(), &provider) == joined_.end())
+                        return;
+                    if (joined) {
+                        provider.notify(FilterProvider::Notice::added);
+                    } else {
+                        std::erase(joined_, &provider);
+                        provider.notify(FilterProvider::Notice::removed);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void GstMediaGraph::removeProvider(FilterProvider& provider) {
@@ -133,19 +163,19 @@ void GstMediaGraph::releaseProviders() {
 
 ElementPtr GstMediaGraph::makeAudioSink() {
     ElementPtr sink = sinks_.audio ? sinks_.audio() : defaultAudioSink();
+    ElementPtr bin = makeAudioSinkBin(sink.get());
+    if (!bin)
+        return sink;
+    audioBin_ = newRef(bin.get());
     for (FilterProvider* provider : providers_) {
         provider->notify(FilterProvider::Notice::adding);
         GstElement* filter = provider->filter();
-        if (!filter || !sink)
+        if (!filter || !joinAudioSinkBin(bin.get(), filter))
             continue;
-        ElementPtr chained = makeBalancedAudioSink(filter, sink.get());
-        if (!chained)
-            continue;
-        sink = std::move(chained);
         joined_.push_back(provider);
         provider->notify(FilterProvider::Notice::added);
     }
-    return sink;
+    return bin;
 }
 
 void GstMediaGraph::setActive(bool active) {
@@ -157,6 +187,7 @@ void GstMediaGraph::setActive(bool active) {
 }
 
 void GstMediaGraph::applyActive(bool active) {
+    ++activation_;
     cancelRender();
     DTrack1_.stop();
     if (!active) {
@@ -167,6 +198,7 @@ void GstMediaGraph::applyActive(bool active) {
             provider->notify(FilterProvider::Notice::removing);
         audioTracks_.reset();
         bus_.reset();
+        audioBin_.reset();
         playbin_.reset();
         releaseProviders();
         requested_ = GraphState::NotInitialised;

@@ -42,8 +42,9 @@ class GstMediaGraph : public MediaGraph,
     // Redraws the video after the window was resized or uncovered.
     void expose();
 
-    // Providers join at the next activation and leave at the next deactivation; one
-    // removed while the graph runs stays in it until then, as it is.
+    // Providers join at each activation, or at once while the graph is active, in front of
+    // the audio sink; one removed while the graph is active stays in it, as it is, until
+    // the graph is released.
     void insertProvider(FilterProvider& provider) override;
     void removeProvider(FilterProvider& provider) override;
 
@@ -95,6 +96,7 @@ class GstMediaGraph : public MediaGraph,
     void poll();
     void applyActive(bool active);
     ElementPtr makeAudioSink();
+    void joinWhileActive(FilterProvider& provider);
     void releaseProviders();
     ElementPtr videoSink() const;
 
@@ -104,6 +106,8 @@ class GstMediaGraph : public MediaGraph,
     QMutex preferredLock_;                 // the autoplugger reads them on streaming threads
     std::vector<GstObjectPtr<GstElementFactory>> preferred_;
     ElementPtr playbin_;
+    ElementPtr audioBin_;     // the audio sink bin the providers join
+    quint64 activation_ = 0;  // counts activations and releases
     std::unique_ptr<BusObserver> bus_;
     std::unique_ptr<PlaybinAudioTracks> audioTracks_;
     GraphMode mode_ = GraphMode::Normal;

@@ -83,6 +83,19 @@ TEST_F(AudioChoice, BalancerPlaysOneChannelOnBoth) {
     EXPECT_TRUE(hears(440, 880)) << probe_.leftHz() << " " << probe_.rightHz();
 }
 
+TEST_F(AudioChoice, BalancerAttachedWhilePlayingJoinsAtOnce) {
+    ASSERT_TRUE(renderAndWait(graph_, fixture("vcd_lr.dat")));
+    ASSERT_TRUE(graph_.play());
+    ASSERT_TRUE(hears(440, 880));
+    reelvista::TBalancer balancer("Bal_KTV1");
+    balancer.setFilterGraph(&graph_);
+    balancer.setAudioChannel(TAudioChannel::acRight);
+    EXPECT_TRUE(hears(440, 440)) << probe_.leftHz() << " " << probe_.rightHz();
+    EXPECT_EQ(graph_.state(), GraphState::Playing);
+    balancer.setFilterGraph(nullptr);
+    EXPECT_TRUE(hears(440, 880)) << probe_.leftHz() << " " << probe_.rightHz();
+}
+
 bool pipelineHas(GstElement* pipeline, const char* factoryName) {
     bool found = false;
     reelvista::IteratorPtr elements(gst_bin_iterate_recurse(GST_BIN(pipeline)));

@@ -178,10 +178,12 @@ void TForm_Main::buildMenus() {
     play->addSeparator();
     addMenuItem(play, "Menu_list", QStringLiteral("播放列表(&L)"), command("Menu_listClick"));
     play->addSeparator();
-    addDisabledItem(play, "MMFullscr", QStringLiteral("全屏幕(&F)"));
-    addDisabledItem(play, "MMFullscr_Re", QStringLiteral("窗口屏幕(&W)"));
+    addMenuItem(play, "MMFullscr", QStringLiteral("全屏幕(&F)"), command("Menu_FullscrClick"));
+    addMenuItem(play, "MMFullscr_Re", QStringLiteral("窗口屏幕(&W)"),
+                command("Menu_Fullscr_ReClick"));
     addDisabledItem(play, "MMDesktop", QStringLiteral("视频显示到桌面(&D)"));
-    addDisabledItem(play, "MMenutoTV", QStringLiteral("视频显示到大屏幕电视(&T)      "));
+    addMenuItem(play, "MMenutoTV", QStringLiteral("视频显示到大屏幕电视(&T)      "),
+                command("MMenutoTVClick"));
 
     QMenu* help = named(MainMenu1->addMenu(QStringLiteral("帮助(&H)")), "MMHelpMenu");
     help_->addHelpMenuItems(help);

@@ -1,7 +1,10 @@
 #include "app/VideoArea.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/Commands.h"
@@ -29,9 +32,12 @@ VideoArea::VideoArea(QWidget* playPanel, Commands& commands, playback::GstMediaG
     layout->addWidget(VideoBox);
     VideoBox->hide();
 
+    registerCommands(commands);
     PopupMenu_DVD = named(new QMenu(playPanel), "PopupMenu_DVD");
-    Menu_Fullscr = addDisabledItem(PopupMenu_DVD, "Menu_Fullscr", QStringLiteral("全屏幕"));
-    Menu_Fullscr_Re = addDisabledItem(PopupMenu_DVD, "Menu_Fullscr_Re", QStringLiteral("窗口屏幕"));
+    Menu_Fullscr = addMenuItem(PopupMenu_DVD, "Menu_Fullscr", QStringLiteral("全屏幕"),
+                               commands.find(QStringLiteral("Menu_FullscrClick")));
+    Menu_Fullscr_Re = addMenuItem(PopupMenu_DVD, "Menu_Fullscr_Re", QStringLiteral("窗口屏幕"),
+                                  commands.find(QStringLiteral("Menu_Fullscr_ReClick")));
     Menu_Fullscr->setCheckable(true);
     Menu_Fullscr_Re->setCheckable(true);
     Menu_Fullscr_Re->setChecked(true);
@@ -51,6 +57,72 @@ VideoArea::VideoArea(QWidget* playPanel, Commands& commands, playback::GstMediaG
     connect(&graph_, &playback::MediaGraph::activeChanged, this, &VideoArea::showVideoWhenActive);
     connect(VideoBox, &playback::VideoWindow::videoHandleChanged, this,
             &VideoArea::showVideoWhenActive);
+    connect(VideoBox, &playback::VideoWindow::doubleClicked,
+            commands.find(QStringLiteral("VideoBoxDblClick")), &QAction::trigger);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &VideoArea::screenRemoved);
+}
+
+void VideoArea::registerCommands(Commands& commands) {
+    commands.add(QStringLiteral("VideoBoxDblClick"), [this] { VideoBoxDblClick(); });
+    commands.add(QStringLiteral("Menu_FullscrClick"), [this] { Menu_FullscrClick(); });
+    commands.add(QStringLiteral("Menu_Fullscr_ReClick"), [this] { Menu_Fullscr_ReClick(); });
+    commands.add(QStringLiteral("MMenutoTVClick"), [this] { MMenutoTVClick(); });
+}
+
+void VideoArea::setFullScreen(bool on, QScreen* screen) {
+    VideoBox->setFullScreenVideo(on, screen);
+    fullScreenOn_ = on ? VideoBox->screen() : nullptr;
+    showChecks();
+}
+
+void VideoArea::showChecks() {
+    // A checkable item turns its own mark on a click; the marks show the mode, whatever
+    // the command did.
+    Menu_Fullscr->setChecked(VideoBox->isFullScreenVideo());
+    Menu_Fullscr_Re->setChecked(!VideoBox->isFullScreenVideo());
+}
+
+void VideoArea::VideoBoxDblClick() {
+    if (graph_.active())
+        setFullScreen(!VideoBox->isFullScreenVideo());
+}
+
+void VideoArea::Menu_FullscrClick() {
+    if (graph_.active())
+        setFullScreen(true);
+    showChecks();
+}
+
+void VideoArea::Menu_Fullscr_ReClick() {
+    if (graph_.active())
+        setFullScreen(false);
+    showChecks();
+}
+
+void VideoArea::MMenutoTVClick() {
+    if (!graph_.active())
+        return;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2) {
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Reelvista"),
+            QStringLiteral("没有找到第二台显示器。\n"
+                           "请把电视或第二台显示器接到电脑上，并在系统的显示设置中启用它，"
+                           "然后再试一次。"),
+            QMessageBox::Ok, VideoIdle->window());
+        box->setObjectName(QStringLiteral("NoSecondMonitorBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    if (!VideoBox->isFullScreenVideo())
+        setFullScreen(true, screens.at(1));
+}
+
+void VideoArea::screenRemoved(QScreen* screen) {
+    // A television unplugged while the video is on it: the video comes back.
+    if (VideoBox->isFullScreenVideo() && screen == fullScreenOn_)
+        leaveFullScreen();
 }
 
 void VideoArea::showVideoWhenActive() {
@@ -66,9 +138,7 @@ bool VideoArea::videoFullScreen() const {
 }
 
 void VideoArea::leaveFullScreen() {
-    VideoBox->setFullScreenVideo(false);
-    Menu_Fullscr->setChecked(false);
-    Menu_Fullscr_Re->setChecked(true);
+    setFullScreen(false);
 }
 
 }  // namespace reelvista::app

@@ -4,6 +4,7 @@
 
 class QAction;
 class QMenu;
+class QScreen;
 class QWidget;
 
 namespace reelvista::playback {
@@ -16,7 +17,7 @@ namespace reelvista::app {
 class Commands;
 
 // The video: the native window the graph draws into, the black panel that stands in for it
-// while nothing plays, the video pop-up menu, and full screen.
+// while nothing plays, the video pop-up menu, full screen and the second monitor.
 class VideoArea : public QObject {
     Q_OBJECT
   public:
@@ -29,7 +30,15 @@ class VideoArea : public QObject {
     void leaveFullScreen();
 
   private:
+    void registerCommands(Commands& commands);
     void showVideoWhenActive();
+    void VideoBoxDblClick();
+    void Menu_FullscrClick();
+    void Menu_Fullscr_ReClick();
+    void MMenutoTVClick();
+    void setFullScreen(bool on, QScreen* screen = nullptr);
+    void showChecks();
+    void screenRemoved(QScreen* screen);
 
     playback::GstMediaGraph& graph_;
     QWidget* VideoIdle;
@@ -37,6 +46,7 @@ class VideoArea : public QObject {
     QMenu* PopupMenu_DVD;
     QAction* Menu_Fullscr;
     QAction* Menu_Fullscr_Re;
+    QScreen* fullScreenOn_ = nullptr;
 };
 
 }  // namespace reelvista::app

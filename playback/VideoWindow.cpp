@@ -47,8 +47,10 @@ void VideoWindow::setFullScreenVideo(bool on, QScreen* screen) {
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
-        if (screen)
+        if (screen) {
+            setScreen(screen);
             setGeometry(screen->geometry());
+        }
         showFullScreen();
     } else {
         setParent(home_);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -132,8 +133,7 @@ TEST_F(MainWindow, MenusCarryTheirCaptions) {
     EXPECT_TRUE(action("Menu_Fullscr_Re")->isChecked());
     EXPECT_FALSE(action("Menu_Fullscr")->isChecked());
     // Items of features that are not there yet stay disabled.
-    for (const char* name :
-         {"Menu_OpenDVD", "MMDesktop", "MMDVD_ROOT", "Menu_DVDRoot"})
+    for (const char* name : {"Menu_OpenDVD", "MMDesktop", "MMDVD_ROOT", "Menu_DVDRoot"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
 
     for (const char* name : {"Menu_Moviedatabase", "Menu_MovieDB", "Menu_SongManager"})
@@ -285,6 +285,53 @@ TEST_F(MainWindow, BalancerJoinsOnlyTheGraphsOfSingleStreamFiles) {
     ASSERT_TRUE(graph->active());
     EXPECT_FALSE(balancerInGraph());
     action("MMStop")->trigger();
+}
+
+TEST_F(MainWindow, FullScreenFollowsTheVideoAndItsCheckMarks) {
+    auto* graph = window_.findChild<reelvista::playback::GstMediaGraph*>("MsPlayer1");
+    auto* video = find<reelvista::playback::VideoWindow>("VideoBox");
+    auto marks = [&] {
+        return std::pair{action("Menu_Fullscr")->isChecked(),
+                         action("Menu_Fullscr_Re")->isChecked()};
+    };
+    // Nothing plays: the commands are ignored and the marks stay.
+    emit video->doubleClicked();
+    action("Menu_Fullscr")->trigger();
+    action("MMFullscr")->trigger();
+    EXPECT_FALSE(video->isFullScreenVideo());
+    EXPECT_EQ(marks(), std::pair(false, true));
+
+    graph->setActive(true);
+    emit video->doubleClicked();
+    EXPECT_TRUE(video->isFullScreenVideo());
+    EXPECT_EQ(marks(), std::pair(true, false));
+    emit video->doubleClicked();
+    EXPECT_FALSE(video->isFullScreenVideo());
+    EXPECT_EQ(marks(), std::pair(false, true));
+    action("MMFullscr")->trigger();
+    EXPECT_TRUE(video->isFullScreenVideo());
+    action("Menu_Fullscr")->trigger();  // already full screen
+    EXPECT_EQ(marks(), std::pair(true, false));
+    action("Menu_Fullscr_Re")->trigger();
+    EXPECT_FALSE(video->isFullScreenVideo());
+    EXPECT_EQ(marks(), std::pair(false, true));
+    graph->setActive(false);
+}
+
+TEST_F(MainWindow, SecondMonitorMissingIsExplainedAndChangesNothing) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    auto* graph = window_.findChild<reelvista::playback::GstMediaGraph*>("MsPlayer1");
+    action("MMenutoTV")->trigger();  // nothing plays: no box either
+    EXPECT_EQ(window_.findChild<QMessageBox*>("NoSecondMonitorBox"), nullptr);
+    graph->setActive(true);
+    action("MMenutoTV")->trigger();
+    auto* box = window_.findChild<QMessageBox*>("NoSecondMonitorBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Reelvista"));
+    EXPECT_TRUE(box->text().contains(u'\n'));
+    EXPECT_FALSE(find<reelvista::playback::VideoWindow>("VideoBox")->isFullScreenVideo());
+    box->close();
+    graph->setActive(false);
 }
 
 TEST_F(MainWindow, TallWindowGivesThePlayListFortyPercent) {

@@ -52,6 +52,7 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
         writer_.emplace(connection_);
         for (int i = 0; i < settings.mainFolders.size(); ++i)
             walkMainFolder(i, settings.mainFolders[i]);
+        writer_->finish();
         result.genresAdded = writer_->addedGenres();
         result.artistsAdded = writer_->addedArtists();
         writer_.reset();

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include "library/LibraryFiles.h"
+#include "library/LibrarySchema.h"
 #include "library/SqlConnectionScope.h"
 
 namespace reelvista::library {
@@ -19,17 +20,35 @@ bool removeLeftover(const QString& target) {
     return QFile::remove(target);
 }
 
+bool exec(QSqlDatabase& database, const QString& statement) {
+    return QSqlQuery(database).exec(statement);
+}
+
+// The copy is only read back by the copy over the database, which flushes what it writes to
+// the disk: the copy itself needs no flushes of its own. It takes the library's page size
+// (older files may have others) and is left in write-ahead-log mode, the mode the library is
+// opened in, so the first opening after the compaction need not switch it with a flushed
+// journal of its own.
 bool writeCompactedCopy(const QString& databaseFile, const QString& target) {
+    {
+        SqlConnectionScope scope;
+        QSqlDatabase& database = scope.database();
+        database.setDatabaseName(databaseFile);
+        if (!database.open() || !exec(database, QStringLiteral("PRAGMA synchronous = OFF")) ||
+            !exec(database, QStringLiteral("PRAGMA page_size = %1").arg(kLibraryPageSize)))
+            return false;
+        QSqlQuery query(database);
+        if (!query.prepare(QStringLiteral("VACUUM INTO ?")))
+            return false;
+        query.addBindValue(target);
+        if (!query.exec())
+            return false;
+    }
     SqlConnectionScope scope;
-    QSqlDatabase& database = scope.database();
-    database.setDatabaseName(databaseFile);
-    if (!database.open())
-        return false;
-    QSqlQuery query(database);
-    if (!query.prepare(QStringLiteral("VACUUM INTO ?")))
-        return false;
-    query.addBindValue(target);
-    return query.exec();
+    QSqlDatabase& copy = scope.database();
+    copy.setDatabaseName(target);
+    return copy.open() && exec(copy, QStringLiteral("PRAGMA synchronous = OFF")) &&
+           exec(copy, QStringLiteral("PRAGMA journal_mode = WAL"));
 }
 
 // Replaces the database in one step: a reader never sees a half-copied file, and a failed

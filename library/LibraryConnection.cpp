@@ -12,10 +12,10 @@ namespace reelvista::library {
 
 namespace {
 
-// A rebuild commits once per folder. With a write-ahead log, a commit only appends the few
-// pages it changed (small pages keep that short), and the disk is flushed only when the log is
-// copied back into the file; a crash still leaves a consistent library. Copying back every
-// 10,000 pages (10 MB) instead of every 1,000 keeps the flushes few when the disk is busy.
+// With a write-ahead log a commit appends only the pages it changed, and the disk is flushed
+// only when the log is copied back into the file; a crash still leaves a consistent library.
+// Copying back every 10,000 pages instead of every 1,000 keeps the flushes few when the disk is
+// busy.
 void applyConnectionSettings(QSqlDatabase& database, bool fresh) {
     QSqlQuery query(database);
     QStringList pragmas = {QStringLiteral("PRAGMA journal_mode = WAL"),
@@ -23,7 +23,7 @@ void applyConnectionSettings(QSqlDatabase& database, bool fresh) {
                            QStringLiteral("PRAGMA wal_autocheckpoint = 10000")};
     // The page size can only be chosen before the first table exists.
     if (fresh)
-        pragmas.prepend(QStringLiteral("PRAGMA page_size = 1024"));
+        pragmas.prepend(QStringLiteral("PRAGMA page_size = %1").arg(kLibraryPageSize));
     for (const QString& pragma : pragmas) {
         if (!query.exec(pragma))
             throwSqlError(query.lastError(), QStringLiteral("无法打开数据库"));

@@ -21,7 +21,17 @@ void LibraryQuery::open(const QString& statement) {
 }
 
 bool LibraryQuery::next() {
-    return query_ && query_->next();
+    if (!query_)
+        return false;
+    if (query_->next())
+        return true;
+    // A row that fails to be read also ends the rows; only the error tells the two apart.
+    if (query_->lastError().type() != QSqlError::NoError) {
+        const QSqlError error = query_->lastError();
+        close();
+        throwSqlError(error, QStringLiteral("数据库语句失败"));
+    }
+    return false;
 }
 
 QVariant LibraryQuery::value(int field) const {
@@ -30,6 +40,10 @@ QVariant LibraryQuery::value(int field) const {
 
 QVariant LibraryQuery::value(const QString& field) const {
     return query_ ? query_->value(field) : QVariant();
+}
+
+bool LibraryQuery::isNull(int field) const {
+    return !query_ || query_->isNull(field);
 }
 
 void LibraryQuery::close() {

@@ -19,10 +19,12 @@ class LibraryQuery {
     // Closes the query and runs the statement on the open connection. Throws LibraryError
     // with the database's text.
     void open(const QString& statement);
-    // Moves to the next row; false after the last one.
+    // Moves to the next row; false after the last one. Throws LibraryError when the row cannot
+    // be read.
     bool next();
     QVariant value(int field) const;
     QVariant value(const QString& field) const;
+    bool isNull(int field) const;
     void close();
 
   private:

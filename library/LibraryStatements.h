@@ -3,8 +3,7 @@
 #include <QLatin1String>
 #include <QString>
 
-// The library's statements by role. Names are always bound parameters ("?"); the tree's
-// statements take their identity as an integer, appended as decimal text.
+// The library's statements by role. Names are always bound parameters ("?").
 namespace reelvista::library::statements {
 
 // Emptying the library, run in this order.
@@ -32,14 +31,27 @@ inline constexpr QLatin1String kAppendMovie{
 inline constexpr QLatin1String kBuilderGrid{
     "SELECT Serial, SongName, FilePath FROM Movie ORDER BY Serial"};
 
-// The tree's statements.
+// The tree's statements. They read the whole library in tree order, one pass each, without a
+// sort: every genre in display order gives at least one row of the artist and the artist-less
+// statements (a row of nulls when it has none), so the rows of the three can be taken side by
+// side, genre by genre. Within a genre, artists come by identity and each artist's movies in
+// table order, as the owner index gives them.
 inline constexpr QLatin1String kMovieCount{"SELECT COUNT(*) FROM Movie"};
 inline constexpr QLatin1String kGenresInDisplayOrder{"SELECT YYID, name FROM Genre ORDER BY YYID"};
-QString artistsOfGenre(int genreId);
-// The two movie statements give the title and the path, at these positions.
-inline constexpr int kMovieTitleField = 0;
-inline constexpr int kMoviePathField = 1;
-QString moviesOfArtist(int artistId);
-QString artistlessMoviesOfGenre(int genreId);
+// Every artist of every genre with its movies: genre, artist (null for a genre without
+// artists), movie row identity (null for an artist without movies), title, path.
+inline constexpr QLatin1String kArtistMoviesInTreeOrder{
+    "SELECT g.YYID, a.SwanID, m.rowid, m.SongName, m.FilePath FROM Genre g "
+    "LEFT JOIN Artist a ON a.YYID = g.YYID LEFT JOIN Movie m ON m.SwanID = a.SwanID "
+    "ORDER BY g.YYID, a.SwanID, m.YYID, m.rowid"};
+// The names of the artists in the order of the statement above (which leaves them out to keep
+// its rows short); artists of no genre come in between and are passed over.
+inline constexpr QLatin1String kArtistNamesInTreeOrder{
+    "SELECT SwanID, name FROM Artist ORDER BY YYID, SwanID"};
+// The movies of every genre that belong to no artist: genre, movie row identity (null for a
+// genre without such movies), title, path.
+inline constexpr QLatin1String kArtistlessMoviesInTreeOrder{
+    "SELECT g.YYID, m.rowid, m.SongName, m.FilePath FROM Genre g "
+    "LEFT JOIN Movie m ON m.SwanID = 0 AND m.YYID = g.YYID ORDER BY g.YYID, m.rowid"};
 
 }  // namespace reelvista::library::statements

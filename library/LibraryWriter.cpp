@@ -24,36 +24,67 @@ QSqlQuery prepared(LibraryConnection& connection, QLatin1String statement) {
 
 void emptyLibrary(LibraryConnection& connection) {
     QSqlQuery query(connection.database());
+    // Overwriting every freed page with zeros (the system library's default) would write the
+    // whole old library once more, just before the compaction drops the free pages anyway.
     for (const QLatin1String statement :
-         {statements::kEmptyMovies, statements::kEmptyArtists, statements::kEmptyGenres}) {
+         {QLatin1String("PRAGMA secure_delete = FAST"), statements::kEmptyMovies,
+          statements::kEmptyArtists, statements::kEmptyGenres}) {
         if (!query.exec(statement))
             throwSqlError(query.lastError(), kStatementFailed);
     }
 }
 
-FolderTransaction::FolderTransaction(LibraryConnection& connection) : connection_(connection) {
-    if (!connection_.database().transaction())
-        throwSqlError(connection_.database().lastError(), kStatementFailed);
+FolderTransaction::FolderTransaction(LibraryWriter& writer) : writer_(writer) {
+    writer_.beginTransaction();
 }
 
 FolderTransaction::~FolderTransaction() {
     if (open_)
-        connection_.database().commit();
+        writer_.commitOpenTransaction();
 }
 
 void FolderTransaction::commit() {
     open_ = false;
-    if (!connection_.database().commit())
-        throwSqlError(connection_.database().lastError(), kStatementFailed);
+    writer_.endFolder();
 }
 
-LibraryWriter::LibraryWriter(LibraryConnection& connection)
+LibraryWriter::LibraryWriter(LibraryConnection& connection, std::chrono::milliseconds commitSpan)
     : connection_(connection),
+      commitSpan_(commitSpan),
       genreByName_(prepared(connection, statements::kGenreByName)),
       addGenre_(prepared(connection, statements::kAddGenre)),
       artistByName_(prepared(connection, statements::kArtistByName)),
       addArtist_(prepared(connection, statements::kAddArtist)),
       addMovie_(prepared(connection, statements::kAppendMovie)) {}
+
+LibraryWriter::~LibraryWriter() {
+    commitOpenTransaction();
+}
+
+void LibraryWriter::beginTransaction() {
+    if (transactionStart_)
+        return;
+    if (!connection_.database().transaction())
+        throwSqlError(connection_.database().lastError(), kStatementFailed);
+    transactionStart_ = std::chrono::steady_clock::now();
+}
+
+void LibraryWriter::endFolder() {
+    if (transactionStart_ && std::chrono::steady_clock::now() - *transactionStart_ >= commitSpan_)
+        finish();
+}
+
+void LibraryWriter::finish() {
+    if (!commitOpenTransaction())
+        throwSqlError(connection_.database().lastError(), kStatementFailed);
+}
+
+bool LibraryWriter::commitOpenTransaction() {
+    if (!transactionStart_)
+        return true;
+    transactionStart_.reset();
+    return connection_.database().commit();
+}
 
 std::optional<int> LibraryWriter::firstIdNamed(QSqlQuery& lookup, const QString& name) {
     lookup.bindValue(0, name);

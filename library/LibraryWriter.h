@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 #include "library/MovieRow.h"
@@ -19,23 +20,31 @@ inline constexpr int kFallbackArtistId = 0;
 // Throws LibraryError.
 void emptyLibrary(LibraryConnection& connection);
 
-// The rows of one folder (its genre or artist row and its movie rows) written in one
-// transaction. Rows already added stay when the transaction is left early: a failing insert
-// ends a build, but what was written is kept.
+class LibraryWriter;
+
+// How long a write transaction may stay open before the folder that ends next commits it.
+inline constexpr std::chrono::milliseconds kCommitSpan{100};
+
+// One folder's rows (its genre or artist row and its movie rows), always inside one write
+// transaction of the writer. Consecutive folders share a transaction, which is committed at
+// the end of the first folder that ends once it has been open for the writer's commit span:
+// a commit per folder would cost more than the rows themselves, and a crash still loses only
+// whole folders of the last moments. Leaving a folder early (a failing insert ends a build)
+// commits what was written so far.
 class FolderTransaction {
   public:
     // Throws LibraryError.
-    explicit FolderTransaction(LibraryConnection& connection);
+    explicit FolderTransaction(LibraryWriter& writer);
     ~FolderTransaction();
 
     FolderTransaction(const FolderTransaction&) = delete;
     FolderTransaction& operator=(const FolderTransaction&) = delete;
 
-    // Throws LibraryError.
+    // The folder is complete. Throws LibraryError when a due commit fails.
     void commit();
 
   private:
-    LibraryConnection& connection_;
+    LibraryWriter& writer_;
     bool open_ = true;
 };
 
@@ -44,9 +53,17 @@ class FolderTransaction {
 class LibraryWriter {
   public:
     // Throws LibraryError when a statement cannot be prepared (a table is missing, say).
-    explicit LibraryWriter(LibraryConnection& connection);
+    explicit LibraryWriter(LibraryConnection& connection,
+                           std::chrono::milliseconds commitSpan = kCommitSpan);
+    // Commits what is still uncommitted; finish() reports when that fails.
+    ~LibraryWriter();
 
-    FolderTransaction beginFolder() { return FolderTransaction(connection_); }
+    LibraryWriter(const LibraryWriter&) = delete;
+    LibraryWriter& operator=(const LibraryWriter&) = delete;
+
+    FolderTransaction beginFolder() { return FolderTransaction(*this); }
+    // Commits the open transaction, if any. Throws LibraryError.
+    void finish();
 
     // The genre's identity, adding a row for the name when there is none; kFallbackGenreId
     // when the row could not be added. Throws LibraryError when the lookup fails.
@@ -61,6 +78,12 @@ class LibraryWriter {
     int addedArtists() const { return addedArtists_; }
 
   private:
+    friend class FolderTransaction;
+
+    void beginTransaction();
+    void endFolder();
+    bool commitOpenTransaction();
+
     struct Owner {
         int swanId = 0;
         std::optional<int> yyId;
@@ -70,6 +93,8 @@ class LibraryWriter {
     std::optional<int> firstIdNamed(QSqlQuery& lookup, const QString& name);
 
     LibraryConnection& connection_;
+    std::chrono::milliseconds commitSpan_;
+    std::optional<std::chrono::steady_clock::time_point> transactionStart_;
     QSqlQuery genreByName_;
     QSqlQuery addGenre_;
     QSqlQuery artistByName_;

@@ -6,5 +6,6 @@ void TDM::setConnectionText(const QString& programFolder) {
     ADOGenre.close();
     ADOArtist.close();
     ADOMovie.close();
+    ADOArtistlessMovie.close();
     A22D1O1Cao1n1.setDatabaseFile(reelvista::library::connectionText(programFolder));
 }

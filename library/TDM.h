@@ -5,8 +5,8 @@
 #include "library/LibraryConnection.h"
 #include "library/LibraryQuery.h"
 
-// The data module: the library database connection and the three read-only query objects of
-// the library tree. It is created once at start, with the connection closed, and lives for
+// The data module: the library database connection and the read-only query objects of the
+// library tree. It is created once at start, with the connection closed, and lives for
 // the whole run.
 class TDM {
   public:
@@ -23,4 +23,6 @@ class TDM {
     reelvista::library::LibraryQuery ADOGenre{A22D1O1Cao1n1};
     reelvista::library::LibraryQuery ADOArtist{A22D1O1Cao1n1};
     reelvista::library::LibraryQuery ADOMovie{A22D1O1Cao1n1};
+    // The movies of the genres that belong to no artist, read beside ADOMovie.
+    reelvista::library::LibraryQuery ADOArtistlessMovie{A22D1O1Cao1n1};
 };

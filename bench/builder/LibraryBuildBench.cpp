@@ -1,13 +1,14 @@
 // Speed of the headless library build on a generated library, against a reference measured in
 // the same run: a plain walk of the same tree plus one bulk insert of its files as movie rows
-// in one transaction. Goals, with a warm cache: at least 50,000 movies per second, and at most
-// 1.5 times the reference.
+// in one transaction. Goal, with a warm cache, also on a busy machine: at most 1.2 times the
+// reference, in the median of the rounds.
 //
 //   bench_library_build [--movies N] [--rounds R] [--keep]
 //
 // N movies (default 100,000) as 50 genres x N/500 artists x 10 movies, every tenth artist
 // with its movies one folder deeper, plus per genre three movies directly in the genre folder
-// and one DVD folder. Each round runs the reference, then the build; the best of each counts.
+// and one DVD folder. Each round runs the reference and the build; the median of the rounds
+// counts, and their spread shows how noisy the machine was.
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QString>
@@ -40,7 +41,7 @@ constexpr int kMoviesInGenreFolder = 3;
 
 struct Options {
     int movies = 100000;
-    int rounds = 3;
+    int rounds = 5;
     bool keep = false;
 };
 
@@ -94,6 +95,19 @@ int generateLibrary(const fs::path& root, int movies) {
         expected += 1;
     }
     return expected;
+}
+
+struct Spread {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+Spread spreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
 }
 
 double secondsSince(Clock::time_point start) {
@@ -179,26 +193,43 @@ int main(int argc, char** argv) {
 
     const QString referenceFile = work.filePath(QStringLiteral("reference.db"));
     const QString buildFile = work.filePath(QStringLiteral("MovieDataBaseEN.db"));
-    double bestReference = 1e9;
-    double bestBuild = 1e9;
+    std::vector<double> references;
+    std::vector<double> builds;
+    std::vector<double> ratios;
     int referenceRows = 0;
     QString summary;
+    // The candidates take turns at going first, so neither always meets a colder cache or a
+    // busier disk.
     for (int round = 1; round <= options.rounds; ++round) {
-        const double reference = runReference(root, referenceFile, referenceRows);
-        const double build = runBuild(root, buildFile, summary);
-        std::printf("round %d: reference %.3f s, build %.3f s\n", round, reference, build);
-        bestReference = std::min(bestReference, reference);
-        bestBuild = std::min(bestBuild, build);
+        double reference = 0;
+        double build = 0;
+        if (round % 2 == 1) {
+            reference = runReference(root, referenceFile, referenceRows);
+            build = runBuild(root, buildFile, summary);
+        } else {
+            build = runBuild(root, buildFile, summary);
+            reference = runReference(root, referenceFile, referenceRows);
+        }
+        std::printf("round %d: reference %.3f s, build %.3f s, ratio %.2f\n", round, reference,
+                    build, build / reference);
+        std::fflush(stdout);
+        references.push_back(reference);
+        builds.push_back(build);
+        ratios.push_back(build / reference);
     }
 
+    const Spread reference = spreadOf(references);
+    const Spread build = spreadOf(builds);
+    const Spread ratio = spreadOf(ratios);
     std::printf("\n%zu entries walked; %d reference rows; build: %s\n", entries, referenceRows,
                 qPrintable(summary));
-    std::printf("reference (walk + one bulk insert): %8.3f s  %10.0f rows/s\n", bestReference,
-                referenceRows / bestReference);
-    std::printf("headless build:                     %8.3f s  %10.0f movies/s  (goal >= 50000)\n",
-                bestBuild, expected / bestBuild);
-    std::printf("ratio build / reference:            %8.2f              (goal <= 1.5)\n",
-                bestBuild / bestReference);
+    std::printf("median of %d rounds (min .. max)\n", options.rounds);
+    std::printf("reference (walk + one bulk insert): %7.3f s (%.3f .. %.3f)  %8.0f rows/s\n",
+                reference.median, reference.min, reference.max, referenceRows / reference.median);
+    std::printf("headless build:                     %7.3f s (%.3f .. %.3f)  %8.0f movies/s\n",
+                build.median, build.min, build.max, expected / build.median);
+    std::printf("ratio build / reference:            %7.2f   (%.2f .. %.2f)    (goal <= 1.2)\n",
+                ratio.median, ratio.min, ratio.max);
     if (options.keep)
         std::printf("kept %s\n", qPrintable(work.path()));
     return 0;

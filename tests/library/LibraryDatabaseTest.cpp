@@ -11,8 +11,11 @@
 #include "library/LibraryConnection.h"
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
+#include "library/LibraryQuery.h"
+#include "library/LibrarySchema.h"
 #include "library/LibraryStatements.h"
 #include "library/LibraryWriter.h"
+#include "library/SqlConnectionScope.h"
 #include "library/TDM.h"
 
 namespace reelvista::library {
@@ -231,7 +234,7 @@ TEST_F(LibraryDatabaseTest, EmptyingRemovesEveryRow) {
               QStringList{"0"});
 }
 
-TEST(TreeStatementsTest, SelectTheRowsOfOneGenreOrArtist) {
+TEST(TreeStatementsTest, GiveTheLibraryInTreeOrderWithARowOfNullsWhereAGenreHasNone) {
     QTemporaryDir dir;
     TDM dm;
     dm.setConnectionText(dir.path() + QLatin1Char('/'));
@@ -240,34 +243,132 @@ TEST(TreeStatementsTest, SelectTheRowsOfOneGenreOrArtist) {
         LibraryWriter writer(dm.A22D1O1Cao1n1);
         const int drama = writer.findOrAddGenre(QStringLiteral("Drama"));
         const int comedy = writer.findOrAddGenre(QStringLiteral("Comedy"));
+        writer.findOrAddGenre(QStringLiteral("Empty"));
+        const int b = writer.findOrAddArtist(QStringLiteral("B"), comedy);
         const int a = writer.findOrAddArtist(QStringLiteral("A"), drama);
-        writer.findOrAddArtist(QStringLiteral("B"), comedy);
-        writer.addMovie({QStringLiteral("/d1"), QStringLiteral("d1"), 0, drama, 1});
-        writer.addMovie({QStringLiteral("/a1"), QStringLiteral("a1"), a, std::nullopt, 2});
-        writer.addMovie({QStringLiteral("/a2"), QStringLiteral("a2"), a, std::nullopt, 3});
-        writer.addMovie({QStringLiteral("/c1"), QStringLiteral("c1"), 0, comedy, 4});
+        writer.findOrAddArtist(QStringLiteral("Silent"), drama);
+        writer.addMovie({QStringLiteral("/a1"), QStringLiteral("a1"), a, std::nullopt, 1});
+        writer.addMovie({QStringLiteral("/d1"), QStringLiteral("d1"), 0, drama, 2});
+        writer.addMovie({QStringLiteral("/b1"), QStringLiteral("b1"), b, std::nullopt, 3});
+        writer.addMovie({QStringLiteral("/a2"), QStringLiteral("a2"), a, std::nullopt, 4});
+        writer.finish();
     }
-    const auto all = [](LibraryQuery& query, const QString& statement) {
+    // Rows as "field|field|…", a null as "-"; movie row identities left out.
+    const auto all = [](LibraryQuery& query, const QString& statement, QList<int> fields) {
         query.open(statement);
         QStringList result;
-        while (query.next())
-            result << query.value(0).toString() + "|" + query.value(1).toString();
+        while (query.next()) {
+            QStringList values;
+            for (int field : fields)
+                values << (query.value(field).isNull() ? QStringLiteral("-")
+                                                       : query.value(field).toString());
+            result << values.join(QLatin1Char('|'));
+        }
         query.close();
         return result;
     };
     dm.ADOGenre.open(statements::kMovieCount);
     ASSERT_TRUE(dm.ADOGenre.next());
     EXPECT_EQ(dm.ADOGenre.value(0).toInt(), 4);
-    EXPECT_EQ(all(dm.ADOGenre, statements::kGenresInDisplayOrder),
-              (QStringList{"1|Drama", "2|Comedy"}));
-    EXPECT_EQ(all(dm.ADOArtist, statements::artistsOfGenre(1)), QStringList{"1|A"});
-    EXPECT_EQ(all(dm.ADOMovie, statements::moviesOfArtist(1)), (QStringList{"a1|/a1", "a2|/a2"}));
-    EXPECT_EQ(all(dm.ADOMovie, statements::artistlessMoviesOfGenre(2)), QStringList{"c1|/c1"});
-    EXPECT_EQ(all(dm.ADOMovie, statements::moviesOfArtist(99)), QStringList{});
+    EXPECT_EQ(all(dm.ADOGenre, statements::kGenresInDisplayOrder, {0, 1}),
+              (QStringList{"1|Drama", "2|Comedy", "3|Empty"}));
+    EXPECT_EQ(all(dm.ADOMovie, statements::kArtistMoviesInTreeOrder, {0, 1, 3, 4}),
+              (QStringList{"1|2|a1|/a1", "1|2|a2|/a2", "1|3|-|-", "2|1|b1|/b1", "3|-|-|-"}));
+    EXPECT_EQ(all(dm.ADOArtist, statements::kArtistNamesInTreeOrder, {0, 1}),
+              (QStringList{"2|A", "3|Silent", "1|B"}));
+    EXPECT_EQ(all(dm.ADOArtistlessMovie, statements::kArtistlessMoviesInTreeOrder, {0, 2, 3}),
+              (QStringList{"1|d1|/d1", "2|-|-", "3|-|-"}));
     dm.ADOMovie.open(statements::kBuilderGrid);
     ASSERT_TRUE(dm.ADOMovie.next());
-    EXPECT_EQ(dm.ADOMovie.value(QStringLiteral("SongName")).toString(), "d1");
+    EXPECT_EQ(dm.ADOMovie.value(QStringLiteral("SongName")).toString(), "a1");
     EXPECT_THROW(dm.ADOArtist.open(QStringLiteral("SELECT * FROM Nowhere")), LibraryError);
+}
+
+// The tree's statements hand out their first rows at once: a sort of the whole library before
+// the first row would be one long wait without events.
+TEST_F(LibraryDatabaseTest, TheTreeStatementsReadWithoutSorting) {
+    for (const QLatin1String statement :
+         {statements::kGenresInDisplayOrder, statements::kArtistMoviesInTreeOrder,
+          statements::kArtistNamesInTreeOrder, statements::kArtistlessMoviesInTreeOrder}) {
+        const QString plan =
+            rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement).join(QLatin1Char('\n'));
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QLatin1String("AUTOMATIC"))) << plan.toStdString();
+    }
+}
+
+TEST_F(LibraryDatabaseTest, ARowThatCannotBeReadIsAnErrorNotTheEnd) {
+    LibraryQuery query(connection_);
+    query.open(
+        QStringLiteral("SELECT CASE WHEN x = 2 THEN abs(-9223372036854775807 - 1) "
+                       "ELSE x END FROM (SELECT 1 AS x UNION ALL SELECT 2)"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 1);
+    EXPECT_THROW(query.next(), LibraryError);
+    EXPECT_FALSE(query.next());
+}
+
+// Reads the library through a second connection, which sees only committed rows.
+class WriteBatchTest : public LibraryDatabaseTest {
+  protected:
+    int committedMovies() {
+        LibraryConnection reader;
+        reader.setDatabaseFile(databaseFile());
+        reader.open();
+        QSqlQuery query(reader.database());
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM Movie")))
+            << query.lastError().text().toStdString();
+        const int count = query.next() ? query.value(0).toInt() : -1;
+        query.finish();
+        return count;
+    }
+
+    void addFolder(LibraryWriter& writer, int firstSerial) {
+        FolderTransaction rows = writer.beginFolder();
+        for (int serial = firstSerial; serial < firstSerial + 3; ++serial)
+            writer.addMovie({QStringLiteral("/m/%1").arg(serial), QString::number(serial), 1,
+                             std::nullopt, serial});
+        rows.commit();
+    }
+};
+
+TEST_F(WriteBatchTest, FoldersShareATransactionUntilItIsOldEnough) {
+    LibraryWriter writer(connection_, std::chrono::hours(1));
+    addFolder(writer, 1);
+    addFolder(writer, 4);
+    EXPECT_EQ(committedMovies(), 0);
+    writer.finish();
+    EXPECT_EQ(committedMovies(), 6);
+    addFolder(writer, 7);
+    EXPECT_EQ(committedMovies(), 6);
+}
+
+TEST_F(WriteBatchTest, AFolderThatEndsAfterTheSpanCommitsTheBatch) {
+    LibraryWriter writer(connection_, std::chrono::milliseconds(0));
+    addFolder(writer, 1);
+    EXPECT_EQ(committedMovies(), 3);
+    addFolder(writer, 4);
+    EXPECT_EQ(committedMovies(), 6);
+}
+
+TEST_F(WriteBatchTest, ALeftFolderAndAGoneWriterCommitWhatWasWritten) {
+    exec(
+        QStringLiteral("CREATE TRIGGER NoPoison BEFORE INSERT ON Movie WHEN NEW.SongName = "
+                       "'poison' BEGIN SELECT RAISE(ABORT, 'movie refused'); END"));
+    {
+        LibraryWriter writer(connection_, std::chrono::hours(1));
+        addFolder(writer, 1);
+        try {
+            FolderTransaction rows = writer.beginFolder();
+            writer.addMovie({QStringLiteral("/a"), QStringLiteral("a"), 1, std::nullopt, 4});
+            writer.addMovie({QStringLiteral("/p"), QStringLiteral("poison"), 1, std::nullopt, 5});
+            FAIL() << "the refused row was taken";
+        } catch (const LibraryError&) {
+        }
+        EXPECT_EQ(committedMovies(), 4);
+        addFolder(writer, 6);
+    }
+    EXPECT_EQ(committedMovies(), 7);
 }
 
 class CompactionTest : public LibraryDatabaseTest {
@@ -313,6 +414,38 @@ TEST_F(CompactionTest, AFailingCompactionLeavesTheDatabaseUnchanged) {
     ASSERT_TRUE(QDir().mkpath(target() + QStringLiteral("/inside")));
     EXPECT_FALSE(compactLibraryFile(databaseFile()));
     EXPECT_EQ(contentOf(databaseFile()), before);
+}
+
+// A library written with other pages, as older files were, comes out of the compaction with
+// the library's page size, its rows, and in the mode the library is opened in.
+TEST(CompactionPageTest, TheCopyTakesTheLibraryPageSizeAndTheWriteAheadLog) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QString(DBFileName));
+    {
+        SqlConnectionScope scope;
+        QSqlDatabase& db = scope.database();
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA page_size = 1024")));
+        createLibrarySchema(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO Genre (name) VALUES ('Drama')")));
+    }
+    const auto header = [&] { return contentOf(file).left(20); };
+    // The page size is stored big-endian at offset 16; 2 at offsets 18 and 19 is the log.
+    ASSERT_EQ(header().mid(16, 2), QByteArray("\x04\x00", 2));
+    ASSERT_NE(header().at(18), 2);
+    ASSERT_TRUE(compactLibraryFile(file));
+    EXPECT_EQ(header().mid(16, 2), QByteArray("\x10\x00", 2));
+    EXPECT_EQ(header().at(18), 2);
+    EXPECT_EQ(header().at(19), 2);
+    LibraryConnection connection;
+    connection.setDatabaseFile(file);
+    connection.open();
+    QSqlQuery query(connection.database());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT name FROM Genre")));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), "Drama");
 }
 
 TEST_F(CompactionTest, AMissingDatabaseIsNotCreated) {

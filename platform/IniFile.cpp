@@ -47,16 +47,24 @@ bool IniFile::load(const QString& path) {
 }
 
 bool IniFile::save(const QString& path) const {
+    return save(path, nullptr);
+}
+
+bool IniFile::save(const QString& path, QString* error) const {
     QString text;
     for (const QString& line : lines_)
         text += line + lineEnd_;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (byteOrderMark_)
-        file.write("\xEF\xBB\xBF");
-    file.write(text.toUtf8());
-    return file.commit();
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        if (byteOrderMark_)
+            file.write("\xEF\xBB\xBF");
+        file.write(text.toUtf8());
+        written = file.commit();
+    }
+    if (!written && error)
+        *error = file.errorString();
+    return written;
 }
 
 IniFile::KeyLine IniFile::findKey(const QString& section, const QString& key,

@@ -16,6 +16,8 @@ class IniFile {
     bool load(const QString& path);
     // False when the file cannot be written.
     bool save(const QString& path) const;
+    // The same, with the reason in error when the file cannot be written.
+    bool save(const QString& path, QString* error) const;
 
     std::optional<QString> value(const QString& section, const QString& key) const;
     // Changes the key's line in place; a new key goes after the last line of its section, a

@@ -17,7 +17,7 @@ packages=(
   # discs and media properties
   libdvdread-dev libdvdnav-dev libbluray-dev libmediainfo-dev
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev mediainfo
+  googletest libgtest-dev libgmock-dev libbenchmark-dev mediainfo playerctl
   # headless interface, fonts, test media
   xvfb xauth fonts-noto-cjk ffmpeg dvdauthor
   xserver-xorg-video-dummy openbox x11-xserver-utils

@@ -1,0 +1,174 @@
+#include "app/keys/KeyDispatch.h"
+
+#include <array>
+#include <utility>
+
+namespace reelvista::keys {
+
+namespace {
+
+constexpr int kVolumeCeiling = 65500;
+constexpr int kKeyD = 'D';
+constexpr int kKeyL = 'L';
+constexpr int kKeyU = 'U';
+
+// When two functions share a key the earlier one here wins.
+constexpr std::array<KeyFunction, 10> kDispatchOrder{
+    KeyFunction::FullScreen,  KeyFunction::Stop,     KeyFunction::PlayPause,
+    KeyFunction::SlowPlay,    KeyFunction::FastPlay, KeyFunction::KaraokeChannel,
+    KeyFunction::PlayList,    KeyFunction::VolumeUp, KeyFunction::VolumeDown,
+    KeyFunction::ExitProgram,
+};
+
+constexpr std::array<std::pair<KeyFunction, GridCommand>, 3> kGridOrder{{
+    {KeyFunction::ListUp, GridCommand::MoveUp},
+    {KeyFunction::ListDown, GridCommand::MoveDown},
+    {KeyFunction::ListRemove, GridCommand::Remove},
+}};
+
+bool onlyControl(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return held == Qt::ControlModifier && buttons == Qt::NoButton;
+}
+
+KeyAction command(KeyCommand command, const char* handler) {
+    return {command, QLatin1String(handler), {}, 0};
+}
+
+bool matches(const KeyCode& entry, const QString& kind, const QString& code) {
+    return entry.kind == kind && !entry.code.isEmpty() && entry.code == code;
+}
+
+}  // namespace
+
+int volumeUp(int position) {
+    const int raised = position + kVolumeStep;
+    return raised >= kVolumeCeiling ? kVolumeMaximum : raised;
+}
+
+int volumeDown(int position) {
+    const int lowered = position - kVolumeStep;
+    return lowered <= 0 ? 0 : lowered;
+}
+
+KeyAction channelStep(const QString& letter) {
+    KeyAction action{KeyCommand::KaraokeChannel, {}, letter, 0};
+    if (letter == QLatin1String("S")) {
+        action.handler = QStringLiteral("MenuStream2Click");
+        action.channel = QStringLiteral("L");
+    } else if (letter == QLatin1String("L")) {
+        action.handler = QStringLiteral("MenuStream3Click");
+        action.channel = QStringLiteral("R");
+    } else if (letter == QLatin1String("R")) {
+        action.handler = QStringLiteral("MenuStream1Click");
+        action.channel = QStringLiteral("S");
+    }
+    return action;
+}
+
+KeyAction KeyDispatch::run(KeyFunction function, const PlayerKeyState& state) const {
+    switch (function) {
+        case KeyFunction::FullScreen:
+            return command(KeyCommand::FullScreen, "VideoBoxDblClick");
+        case KeyFunction::Stop:
+            return command(KeyCommand::Stop, "MMStopClick");
+        case KeyFunction::PlayPause:
+            return command(KeyCommand::PlayPause, "Btn_PlayClick");
+        case KeyFunction::SlowPlay:
+            return command(KeyCommand::SlowPlay, "Btn_LowplayClick");
+        case KeyFunction::FastPlay:
+            return command(KeyCommand::FastPlay, "Btn_FastplayClick");
+        case KeyFunction::KaraokeChannel:
+            return channelStep(state.channel);
+        case KeyFunction::PlayList:
+            return command(KeyCommand::PlayList, "Menu_listClick");
+        case KeyFunction::VolumeUp:
+            return {KeyCommand::VolumeUp, {}, {}, volumeUp(state.volume)};
+        case KeyFunction::VolumeDown:
+            return {KeyCommand::VolumeDown, {}, {}, volumeDown(state.volume)};
+        case KeyFunction::ExitProgram:
+            return command(KeyCommand::ExitProgram, "MMExit1Click");
+        default:
+            return {};
+    }
+}
+
+KeyAction KeyDispatch::dispatch(const QString& kind, int code, const PlayerKeyState& state) const {
+    const QString text = QString::number(code);
+    for (KeyFunction function : kDispatchOrder) {
+        if (matches(keys_[function], kind, text))
+            return run(function, state);
+    }
+    return {};
+}
+
+KeyAction KeyDispatch::keyDown(int virtualKey, Qt::KeyboardModifiers modifiers,
+                               Qt::MouseButtons buttons, const PlayerKeyState& state) const {
+    if (virtualKey == 0)
+        return {};
+    if (virtualKey == kKeyD && onlyControl(modifiers, buttons))
+        return {KeyCommand::VolumeDown, {}, {}, volumeDown(state.volume)};
+    if (virtualKey == kKeyU && onlyControl(modifiers, buttons))
+        return {KeyCommand::VolumeUp, {}, {}, volumeUp(state.volume)};
+    if (virtualKey == kKeyL && onlyControl(modifiers, buttons))
+        return command(KeyCommand::PlayList, "Menu_listClick");
+    if (virtualKey == kVirtualKeyF1)
+        return command(KeyCommand::Help, "MMenu_HelpClick");
+    return dispatch(kNamedKey, virtualKey, state);
+}
+
+KeyAction KeyDispatch::keyPress(int character, const PlayerKeyState& state) const {
+    if (character == 0)
+        return {};
+    return dispatch(kCharacterKey, character, state);
+}
+
+GridCommand KeyDispatch::gridDispatch(const QString& kind, int code) const {
+    if (code == 0)
+        return GridCommand::None;
+    const QString text = QString::number(code);
+    for (const auto& [function, gridCommand] : kGridOrder) {
+        if (matches(keys_[function], kind, text))
+            return gridCommand;
+    }
+    return GridCommand::None;
+}
+
+GridCommand KeyDispatch::gridKeyDown(int virtualKey) const {
+    return gridDispatch(kNamedKey, virtualKey);
+}
+
+GridCommand KeyDispatch::gridKeyPress(int character) const {
+    return gridDispatch(kCharacterKey, character);
+}
+
+KeyRoute KeyDispatch::route(const KeyStroke& stroke, const PlayerKeyState& state,
+                            bool gridFocused) const {
+    KeyRoute route;
+    route.window = keyDown(stroke.virtualKey, stroke.modifiers, stroke.buttons, state);
+    if (!route.window.consumed() && gridFocused)
+        route.grid = gridKeyDown(stroke.virtualKey);
+    if (!route.consumed())
+        route.window = keyPress(stroke.character, state);
+    if (!route.consumed() && gridFocused)
+        route.grid = gridKeyPress(stroke.character);
+    route.gridHandler = handlerOf(route.grid);
+    return route;
+}
+
+QString KeyDispatch::handlerOf(GridCommand command) {
+    switch (command) {
+        case GridCommand::MoveUp:
+            return QStringLiteral("MenuUPClick");
+        case GridCommand::MoveDown:
+            return QStringLiteral("MenuDownClick");
+        case GridCommand::Remove:
+            return QStringLiteral("Menu_RemoveClick");
+        case GridCommand::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace reelvista::keys

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+#include "app/keys/KeyDispatch.h"
+#include "app/keys/RemoteKeyIni.h"
+#include "dialogs/TFormremote.h"
+#include "tests/dialogs/ModalWindow.h"
+#include "tests/keys/ReadOnlyFolder.h"
+#include "tests/support/TestSupport.h"
+
+namespace reelvista::dialogs {
+namespace {
+
+const QByteArray kFirstSave =
+    "[RemoteKey]\nVideo full screen=F2\nExit program=F4\nPlay=F6\nPause=F7\nRepeat=F8\n"
+    "Next song=F9\nKaraoke channel=F10\nMain menu=F11\nOpen play list=F12\nBack=Esc\n"
+    "Increase volume=+\nDecrease volume=-\nPlay list top=[\nPlay list down=]\n"
+    "Delete=Delete\n";
+
+class TFormremoteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                               QFileDevice::ExeOther);
+    }
+    void writeFile(const QByteArray& content) {
+        QFile file(keys::RemoteKeyIni::path(folder_));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray fileBytes() {
+        QFile file(keys::RemoteKeyIni::path(folder_));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+    static QStringList texts(const TFormremote& dialog) {
+        QStringList all;
+        for (std::size_t i = 0; i < keys::kKeyFunctionCount; ++i)
+            all << dialog.edit(i)->text();
+        return all;
+    }
+
+    QTemporaryDir dir_;
+    QString folder_ = dir_.path() + QDir::separator();
+};
+
+TEST_F(TFormremoteTest, HasItsCaptionPagesAndRows) {
+    TFormremote dialog(folder_);
+    EXPECT_EQ(dialog.windowTitle(), "Remote Control Setup ");
+    EXPECT_EQ(dialog.size(), QSize(471, 396));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    ASSERT_EQ(dialog.PageControl1->count(), 2);
+    EXPECT_EQ(dialog.PageControl1->tabText(0), "功能键设置");
+    EXPECT_EQ(dialog.PageControl1->tabText(1), "     帮助     ");
+    EXPECT_EQ(dialog.GroupBox1->title(), "功能                                     遥控器控制键");
+    EXPECT_EQ(dialog.Button1->text(), "保存(&S)");
+    EXPECT_EQ(dialog.Lab_Saved->text(), "保存成功！");
+
+    // Every box is found by its name and stands for its row of the file.
+    for (std::size_t i = 0; i < keys::kKeyFunctionCount; ++i) {
+        const QString name = QStringLiteral("Edit%1").arg(i + 1);
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(name), dialog.edit(i)) << name.toStdString();
+    }
+    EXPECT_EQ(dialog.Edit3, dialog.edit(2));
+    EXPECT_EQ(dialog.Edit15, dialog.edit(14));
+
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_FALSE(dialog.Lab_Saved->isVisible());
+    EXPECT_FALSE(dialog.Edit8->isVisible());
+    EXPECT_FALSE(dialog.Edit10->isVisible());
+    EXPECT_FALSE(dialog.findChild<QLabel*>(QStringLiteral("Label10"))->isVisible());
+
+    // The shown rows from top to bottom, 24 pixels apart, each label left of its box.
+    const QStringList expectedOrder = {
+        "全屏幕视频", "退出程序", "播放/暂停",    "停止",     "慢速播放", "快速播放", "声道",
+        "增加音量",   "减小音量", "显示播放列表", "节目上移", "节目下移", "移除节目"};
+    const QStringList expectedEdits = {"Edit1",  "Edit2",  "Edit3",  "Edit4",  "Edit5",
+                                       "Edit6",  "Edit7",  "Edit11", "Edit12", "Edit9",
+                                       "Edit13", "Edit14", "Edit15"};
+    QList<QLineEdit*> shown;
+    for (QLineEdit* edit : dialog.GroupBox1->findChildren<QLineEdit*>()) {
+        if (edit->isVisible())
+            shown << edit;
+    }
+    std::sort(shown.begin(), shown.end(),
+              [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+    ASSERT_EQ(shown.size(), expectedEdits.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i]->objectName(), expectedEdits[i]);
+        if (i > 0) {
+            EXPECT_EQ(shown[i]->y() - shown[i - 1]->y(), 24);
+        }
+        const QString labelName = QStringLiteral("Label") + expectedEdits[i].mid(4);
+        const auto* label = dialog.findChild<QLabel*>(labelName);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), expectedOrder[i]);
+        EXPECT_EQ(label->y(), shown[i]->y());
+        EXPECT_LT(label->geometry().right(), shown[i]->x());
+    }
+    // The button stands right of the first row.
+    EXPECT_GT(dialog.Button1->mapTo(&dialog, QPoint(0, 0)).x(),
+              shown.first()->mapTo(&dialog, QPoint(shown.first()->width(), 0)).x());
+    EXPECT_LE(std::abs(dialog.Button1->mapTo(&dialog, QPoint(0, 0)).y() -
+                       shown.first()->mapTo(&dialog, QPoint(0, 0)).y()),
+              4);
+    EXPECT_TRUE(dialog.PageControl1->currentIndex() == 0);
+}
+
+TEST_F(TFormremoteTest, TheHelpPageListsTheWordForEachKey) {
+    TFormremote dialog(folder_);
+    EXPECT_TRUE(dialog.Memo1->isReadOnly());
+    const QStringList lines = dialog.Memo1->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), "Remote control key\tWord");
+    for (const char* line :
+         {"a~z\ta~z", "A~Z\tA~Z", "#,.;'*-+][\t#,.;'*-+][", "F1~F12\tF1~F12", "←\tLEFT", "→\tRIGHT",
+          "↑\tUP", "↓\tDOWN", "ESC\tESC", "BACK\tBACK", "INSERT\tINSERT", "DELETE\tDELETE",
+          "HOME\tHOME", "END\tEND", "PAGE UP\tPAGEUP", "PAGE DOWN\tPAGEDOWN", "SPACE\tSPACE"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
+}
+
+TEST_F(TFormremoteTest, IsCentredOnTheScreen) {
+    TFormremote dialog(folder_);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint centre = dialog.screen()->availableGeometry().center();
+    EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 2);
+}
+
+TEST_F(TFormremoteTest, WithoutAFileShowsTheFirstSaveNamesAndSavesAllFifteenLines) {
+    TFormremote dialog(folder_);
+    dialog.show();
+    EXPECT_EQ(texts(dialog), (QStringList{"F2", "F4", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+                                          "Esc", "+", "-", "[", "]", "Delete"}));
+    EXPECT_EQ(fileBytes(), "<none>");
+
+    int savedSignals = 0;
+    QObject::connect(&dialog, &TFormremote::saved, [&] { ++savedSignals; });
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    EXPECT_EQ(fileBytes(), kFirstSave);
+    EXPECT_TRUE(dialog.Lab_Saved->isVisible());
+    EXPECT_TRUE(dialog.hasSaved());
+    EXPECT_EQ(savedSignals, 1);
+}
+
+TEST_F(TFormremoteTest, AFileWithOnlyPlayShowsTheMissingValueDefaults) {
+    writeFile("[RemoteKey]\nPlay=F5\n");
+    TFormremote dialog(folder_);
+    dialog.show();
+    EXPECT_EQ(texts(dialog), (QStringList{"F2", "F4", "F5", "F7", "F8", "F9", "F10", "F11", "F12",
+                                          "Esc", "+", "-", "t", "n", "Delete"}));
+}
+
+TEST_F(TFormremoteTest, TypedNamesAreSavedAsTyped) {
+    TFormremote dialog(folder_);
+    dialog.show();
+    dialog.Edit3->clear();
+    QTest::keyClicks(dialog.Edit3, QStringLiteral(" f6 "));
+    dialog.Edit7->setText(QStringLiteral("Enter"));
+    dialog.Edit11->clear();
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    const QByteArray bytes = fileBytes();
+    EXPECT_TRUE(bytes.contains("\nPlay= f6 \n"));
+    EXPECT_TRUE(bytes.contains("\nKaraoke channel=Enter\n"));
+    EXPECT_TRUE(bytes.contains("\nIncrease volume=\n"));
+}
+
+TEST_F(TFormremoteTest, AnEditHidesTheSavedNoticeAndASecondSaveShowsItAgain) {
+    TFormremote dialog(folder_);
+    dialog.show();
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    ASSERT_TRUE(dialog.Lab_Saved->isVisible());
+    QTest::keyClick(dialog.Edit13, Qt::Key_X);
+    EXPECT_FALSE(dialog.Lab_Saved->isVisible());
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    EXPECT_TRUE(dialog.Lab_Saved->isVisible());
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    EXPECT_TRUE(dialog.Lab_Saved->isVisible());
+    EXPECT_TRUE(fileBytes().contains("\nPlay list top=[x\n"));
+}
+
+TEST_F(TFormremoteTest, AReadOnlyFolderGivesAClearBoxAndLosesNothing) {
+    writeFile("[RemoteKey]\nPlay=F5\n");
+    QFile::setPermissions(keys::RemoteKeyIni::path(folder_), QFileDevice::ReadOwner |
+                                                                 QFileDevice::WriteOwner |
+                                                                 QFileDevice::ReadOther);
+    TFormremote dialog(folder_);
+    dialog.show();
+    dialog.Edit3->setText(QStringLiteral("F6"));
+    QString boxText;
+    {
+        test::ReadOnlyFolder readOnly(dir_.path());
+        ASSERT_TRUE(readOnly.effective());
+        test::whenModalShown([&](QWidget& box) {
+            if (auto* message = qobject_cast<QMessageBox*>(&box))
+                boxText = message->text();
+        });
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    }
+    EXPECT_TRUE(boxText.contains(QStringLiteral("remote control key.ini")))
+        << boxText.toStdString();
+    EXPECT_FALSE(dialog.Lab_Saved->isVisible());
+    EXPECT_FALSE(dialog.hasSaved());
+    EXPECT_EQ(dialog.Edit3->text(), "F6");
+    EXPECT_EQ(fileBytes(), "[RemoteKey]\nPlay=F5\n");
+
+    // Once the folder can be written again the same texts are saved.
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    EXPECT_TRUE(dialog.Lab_Saved->isVisible());
+    EXPECT_TRUE(fileBytes().contains("\nPlay=F6\n"));
+}
+
+// A new user sets play / pause to F6 and the channel to F10, saves, and the keys work at once.
+TEST_F(TFormremoteTest, SavedKeysWorkAtOnce) {
+    writeFile("[RemoteKey]\nPlay=F8\nKaraoke channel=F3\n");
+    keys::KeyMap loaded;
+    ASSERT_TRUE(keys::LoadRemoteKeys(folder_, loaded));
+    keys::KeyDispatch dispatch;
+    dispatch.setKeyMap(loaded);
+    keys::PlayerKeyState state{QStringLiteral("S"), 30000};
+    ASSERT_FALSE(dispatch.keyDown(117, {}, {}, state).consumed());
+
+    QString shownTitle;
+    test::whenModalShown([&](QWidget& window) {
+        auto& dialog = static_cast<TFormremote&>(window);
+        shownTitle = dialog.windowTitle();
+        dialog.Edit3->setText(QStringLiteral("F6"));
+        dialog.Edit7->setText(QStringLiteral("F10"));
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        EXPECT_TRUE(dialog.Lab_Saved->isVisible());
+    });
+    ASSERT_TRUE(showRemoteKeySettings(nullptr, folder_));
+    EXPECT_EQ(shownTitle, "Remote Control Setup ");
+
+    ASSERT_TRUE(keys::LoadRemoteKeys(folder_, loaded));
+    dispatch.setKeyMap(loaded);
+    EXPECT_EQ(dispatch.keyDown(117, {}, {}, state).handler, "Btn_PlayClick");
+    EXPECT_EQ(dispatch.keyDown(119, {}, {}, state).handler, "Btn_LowplayClick");
+    const keys::KeyAction channel = dispatch.keyDown(121, {}, {}, state);
+    EXPECT_EQ(channel.handler, "MenuStream2Click");
+    EXPECT_EQ(channel.channel, "L");
+}
+
+TEST_F(TFormremoteTest, ClosingWithoutSavingWritesNothing) {
+    test::whenModalShown([](QWidget& window) {
+        static_cast<TFormremote&>(window).Edit3->setText(QStringLiteral("F5"));
+    });
+    EXPECT_FALSE(showRemoteKeySettings(nullptr, folder_));
+    EXPECT_EQ(fileBytes(), "<none>");
+}
+
+}  // namespace
+}  // namespace reelvista::dialogs

@@ -132,6 +132,11 @@ void LibraryPane::buildTree() {
 }
 
 void LibraryPane::UpdateMovielist() {
+    // The load handles events once per genre; a load asked for meanwhile (the load timer,
+    // a closed builder) would close the connection under this one.
+    if (libraryBusy_)
+        return;
+    Timerupdatelist.stop();
     TreeView_list->setCursor(Qt::WaitCursor);
     libraryBusy_ = true;
     statusPanels_.setText(0, QStringLiteral("载入..."));
@@ -229,7 +234,6 @@ void LibraryPane::buildPlayList() {
     });
     connect(epGrid_List, &QAbstractItemView::doubleClicked, this,
             &LibraryPane::epGrid_ListDblClick);
-    epGrid_List->keyFilter = [this](QKeyEvent* event) { return epGrid_ListKey(event); };
 }
 
 void LibraryPane::setPlayListHeaders() {
@@ -289,12 +293,6 @@ void LibraryPane::epGrid_ListDblClick() {
     list_.setSelectedRow(epGrid_List->selectedGridRow());
     if (const int row = list_.playableSelectedRow())
         player_.StartPlayRow(row, Player::StartPrelude::Wait);
-}
-
-bool LibraryPane::epGrid_ListKey(QKeyEvent* /*event*/) {
-    // The key map's "Play list top", "Play list down" and "Delete" entries arrive with the
-    // key settings; until then every key goes to the grid.
-    return false;
 }
 
 void LibraryPane::Menu_listClick() {

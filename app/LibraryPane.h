@@ -78,7 +78,6 @@ class LibraryPane : public QObject {
     void MenuUPClick();
     void MenuDownClick();
     void epGrid_ListDblClick();
-    bool epGrid_ListKey(QKeyEvent* event);
     bool addSelectedMovie();
     void refreshPlayList();
 

@@ -43,6 +43,8 @@ void Player::setWaits(PlayerWaits waits) {
     Timer_error.setInterval(laterWatchdog_ ? waits_.watchdogLaterMs : waits_.watchdogMs);
 }
 
+// Each step does its work first and announces its new state last: whoever listens may
+// start another row from there.
 void Player::setState(State state) {
     if (state == state_)
         return;
@@ -74,8 +76,8 @@ void Player::StartPlayRow(int row, StartPrelude prelude) {
         graph_.stop();
         graph_.setActive(false);
     } else if (prelude == StartPrelude::Wait && waits_.playStartMs > 0) {
-        setState(State::PlayStartWait);
         playStartWait_.start(waits_.playStartMs);
+        setState(State::PlayStartWait);
         return;
     }
     armSwitch();
@@ -96,8 +98,8 @@ void Player::Timer1Timer() {
     graph_.stop();
     graph_.setActive(false);
     graph_.clearGraph();
-    setState(State::TearingDown);
     switchWait_.start(qMax(0, waits_.switchMs));
+    setState(State::TearingDown);
 }
 
 void Player::continueSwitch() {
@@ -128,8 +130,11 @@ void Player::continueSwitch() {
     view_.setStatusText(0, QStringLiteral("invalid  file"));
     view_.setStatusText(1, path);
     view_.selectPlayListRow(playRow_);
+    const quint64 ticket = switchTicket_;
     setState(State::MissingFile);
-    view_.showMissingFile(path, [this, ticket = switchTicket_] {
+    if (ticket != switchTicket_)
+        return;  // a request while the state changed took over
+    view_.showMissingFile(path, [this, ticket] {
         if (ticket == switchTicket_ && state_ == State::MissingFile)
             finishItem(true);
     });
@@ -155,7 +160,10 @@ void Player::startItem(const QString& file) {
     item_.lrc = extension == QLatin1String("LRC");
     item_.kar = extension == QLatin1String("KAR");
     item_.multiStream = parts_->UpdateStreamMenus(file);
+    const quint64 ticket = switchTicket_;
     setState(State::Starting);
+    if (ticket != switchTicket_)
+        return;  // a request while the state changed took over
 
     if (item_.dvd) {
         parts_->hideDvdEntries();
@@ -212,8 +220,8 @@ void Player::finishItem(bool broken) {
     const QString title = list_.hidden().cell(library::PlayList::TitleColumn, current);
     view_.showTitle(title, title.size() <= kLongTitle);
     if (broken) {
-        setState(State::SwitchPending);
         Timer1.start();
+        setState(State::SwitchPending);
     } else {
         setState(State::Playing);
     }
@@ -232,8 +240,8 @@ void Player::Playend() {
         view_.setStatusText(0, QStringLiteral("准备"));
         // While a switch is under way it already leads to the next item.
         if (state_ == State::Playing) {
-            setState(State::SwitchPending);
             restartTimer1();
+            setState(State::SwitchPending);
         }
     }
     platform::trimWorkingSet();
@@ -254,9 +262,9 @@ void Player::MsPlayer1GraphStreamErrorStopped() {
 void Player::Timer_errorTimer() {
     if (streamError_ || !graph_.active()) {
         Timer_error.stop();
+        Timer1.start();
         if (state_ == State::Playing)
             setState(State::SwitchPending);
-        Timer1.start();
     }
     streamError_ = false;
     screenSaver_.inhibit();

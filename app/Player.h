@@ -61,7 +61,9 @@ class Player : public QObject {
     bool DvdMode() const { return item_.dvd; }
     bool MultiStream() const { return item_.multiStream; }
     bool SeekDragging() const { return seekDragging_; }
+    // The karaoke channel last chosen with the channel key: "S", "L" or "R".
     QString channelLetter() const { return channelLetter_; }
+    void setChannelLetter(const QString& letter) { channelLetter_ = letter; }
     // The file of the list item started last; empty before the first.
     QString lastStartedFile() const { return lastStartedFile_; }
     bool watchdogActive() const { return Timer_error.isActive(); }

@@ -17,6 +17,7 @@
 #include "app/HelpArea.h"
 #include "app/LibraryPane.h"
 #include "app/Player.h"
+#include "app/RemoteControl.h"
 #include "app/SoundMenus.h"
 #include "app/StatusPanels.h"
 #include "app/TransportArea.h"
@@ -145,6 +146,8 @@ void TForm_Main::buildAreas(QWidget* band) {
     video_ = new VideoArea(PlayPanel, *commands_, *MsPlayer1);
     dvd_ = new DvdMenus(this);
     help_ = new HelpArea(this, *commands_, [this] { return player_->lastStartedFile(); });
+    remote_ = new RemoteControl({this, findChild<QWidget*>(QStringLiteral("VideoBox")), *commands_,
+                                 *player_, *MsPlayer1, *transport_, *library_});
 }
 
 void TForm_Main::buildMenus() {
@@ -160,7 +163,7 @@ void TForm_Main::buildMenus() {
                 command("Menu_MoviedatabaseClick"));
     addMenuItem(file, "MMenuProperties", QStringLiteral("属性(&P)"),
                 command("MMenuPropertiesClick"));
-    addDisabledItem(file, "MMenuRemote", QStringLiteral("遥控器设定(&R)"));
+    addMenuItem(file, "MMenuRemote", QStringLiteral("遥控器设定(&R)"), command("MMenuRemoteClick"));
     file->addSeparator();
     addMenuItem(file, "MMExit1", QStringLiteral("退出(&Q)"), command("MMExit1Click"));
 
@@ -362,6 +365,10 @@ void TForm_Main::setUpDecoders() {
     decoderSlots_.fill(loadDecoderNames(ProgramFolder));
     reelvista::platform::IniRegistry registry(reelvista::platform::IniRegistry::userStoreFile());
     removeExtensionKeys(registry);
+}
+
+void TForm_Main::LoadRemoteKeys() {
+    remote_->LoadRemoteKeys(ProgramFolder);
 }
 
 void TForm_Main::writeRendererValues() {

@@ -26,6 +26,7 @@ class DvdMenus;
 class HelpArea;
 class LibraryPane;
 class Player;
+class RemoteControl;
 class SoundMenus;
 class StatusPanels;
 class TransportArea;
@@ -103,8 +104,7 @@ class TForm_Main : public QMainWindow,
 
     void setUpDecoders();
     void writeRendererValues();
-    // Work that belongs to parts of the program not built yet; each is one place to call.
-    void LoadRemoteKeys() {}
+    void LoadRemoteKeys();
 
     TDM& dm_;
     reelvista::library::PlayList playList_;
@@ -119,6 +119,7 @@ class TForm_Main : public QMainWindow,
     reelvista::app::SoundMenus* sound_ = nullptr;
     reelvista::app::DvdMenus* dvd_ = nullptr;
     reelvista::app::HelpArea* help_ = nullptr;
+    reelvista::app::RemoteControl* remote_ = nullptr;
 
     QMenuBar* MainMenu1 = nullptr;
     QWidget* BasicPanel1 = nullptr;

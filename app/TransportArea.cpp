@@ -108,6 +108,10 @@ int TransportArea::volumePosition() const {
     return TrackBar_Volume->value();
 }
 
+void TransportArea::setVolumePosition(int position) {
+    TrackBar_Volume->setValue(position);
+}
+
 void TransportArea::setPositionBar(int value) {
     const QSignalBlocker quiet(TrackBar_Main);
     TrackBar_Main->setValue(value);

@@ -23,6 +23,8 @@ class TransportArea : public QObject {
 
     QFrame* inforPanel() const { return InforPanel; }
     int volumePosition() const;
+    // Moves the volume bar, which sets the volume.
+    void setVolumePosition(int position);
     void setPositionBar(int value);
     void showTitle(const QString& title, bool centred);
 

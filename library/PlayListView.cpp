@@ -1,7 +1,8 @@
 #include "library/PlayListView.h"
 
+#include <QMouseEvent>
+
 #include <QHeaderView>
-#include <QKeyEvent>
 
 #include "library/PlayListModel.h"
 
@@ -41,14 +42,6 @@ void PlayListView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTableView::mousePressEvent(event);
-}
-
-void PlayListView::keyPressEvent(QKeyEvent* event) {
-    if (keyFilter && keyFilter(event)) {
-        event->accept();
-        return;
-    }
-    QTableView::keyPressEvent(event);
 }
 
 }  // namespace reelvista::library

@@ -2,12 +2,10 @@
 
 #include <QTableView>
 
-#include <functional>
-
 namespace reelvista::library {
 
-// The play-list grid: whole rows selected, a right click opens the menu without moving
-// the selection, and keys are offered to the owner before the grid handles them.
+// The play-list grid: whole rows selected, and a right click opens the menu without moving
+// the selection. The main window sees its keys first.
 class PlayListView : public QTableView {
     Q_OBJECT
   public:
@@ -17,12 +15,8 @@ class PlayListView : public QTableView {
     int selectedGridRow() const;
     void selectGridRow(int row);
 
-    // Asked with every key press while the grid has the focus; true consumes the key.
-    std::function<bool(QKeyEvent*)> keyFilter;
-
   protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace reelvista::library

@@ -334,6 +334,25 @@ TEST_F(MainWindow, SecondMonitorMissingIsExplainedAndChangesNothing) {
     graph->setActive(false);
 }
 
+// Without a key-map file the fixed keys work: Ctrl+L shows the play list and F1 the help,
+// also while the video fills the screen.
+TEST_F(MainWindow, FixedKeysReachTheWindowFirstAndInFullScreen) {
+    find<QTreeView>("TreeView_list")->setFocus();
+    QTest::keyClick(window_.windowHandle(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(grid()->isVisible());
+
+    reelvista::test::UrlRecorder recorder;
+    auto* graph = window_.findChild<reelvista::playback::GstMediaGraph*>("MsPlayer1");
+    graph->setActive(true);
+    auto* video = find<reelvista::playback::VideoWindow>("VideoBox");
+    emit video->doubleClicked();
+    ASSERT_TRUE(video->isWindow());
+    QTest::keyClick(video->windowHandle(), Qt::Key_F1);
+    EXPECT_EQ(recorder.urls().size(), 1u);
+    emit video->doubleClicked();
+    graph->setActive(false);
+}
+
 TEST_F(MainWindow, TallWindowGivesThePlayListFortyPercent) {
     window_.resize(900, 900);
     ASSERT_TRUE(waitUntil([&] {

@@ -33,7 +33,7 @@ TEST(PlayerOnGStreamer, PlaysTheListSkippingABrokenFile) {
     player.Btn_PlayClick();
     ASSERT_TRUE(waitUntil([&] { return view.title == "ts1" && view.status[0] == "正在播放"; }));
     // The transport stream's clock starts at its first timestamp; the display starts at 0.
-    ASSERT_TRUE(waitUntil([&] { return !view.status[3].isEmpty(); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return view.status[3].contains(" / "); }, 3s));
     EXPECT_TRUE(view.status[3].startsWith("0:00:0")) << view.status[3].toStdString();
     EXPECT_TRUE(view.status[3].endsWith(" / 0:00:04")) << view.status[3].toStdString();
 

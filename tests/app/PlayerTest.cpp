@@ -266,6 +266,7 @@ TEST_F(PlayerTest, ReleasingThePositionBarSeeksToItsShare) {
     ASSERT_TRUE(waitForItems(1));
     player_.TrackBar_MainMouseDown();
     EXPECT_TRUE(player_.SeekDragging());
+    view_.positionBar = -1;
     graph_.poll(1000, 4000);
     EXPECT_EQ(view_.positionBar, -1);  // the bar is the user's while dragging
     player_.TrackBar_MainMouseUp(5000, 10000);

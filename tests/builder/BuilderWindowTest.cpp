@@ -125,7 +125,7 @@ TEST_P(BuilderSettingsTest, TheWindowOpensWithTheStoredListAndStoresItOnClose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BuilderSettingsTest,
-    ::testing::Values(SettingsCase{"NoFile", std::nullopt, {}, std::nullopt},
+    ::testing::Values(SettingsCase{"NoFile", std::nullopt, {}, "[Filter]\nFileExt=\n"},
                       SettingsCase{"Entries",
                                    "[Filter]\nFileExt=.TXT|.nfo|.Z|\n",
                                    {".TXT", ".nfo"},
@@ -136,6 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    QByteArray("\x00\xff[\n=|=\n\xfe|", 11),
                                    {},
                                    "\n[Filter]\nFileExt=\n"}));
+
+TEST_F(BuilderWindowFixture, ListTypedWithoutASettingsFileIsKeptAfterTheClose) {
+    ASSERT_FALSE(QFile::exists(settingsFile()));
+    TForm_Auto& form = open();
+    form.Edit1->setText(".nfo");
+    form.ButtonADD->click();
+    form.close();
+    EXPECT_EQ(settings(), "[Filter]\nFileExt=.NFO|\n");
+    TForm_Auto& again = open();
+    EXPECT_EQ(entries(again.ListBox_Filter), QStringList{".NFO"});
+}
 
 TEST_F(BuilderWindowFixture, ExtensionsAreAddedAsTypedAndStoredInUpperCase) {
     writeSettings("[Filter]\nFileExt=.TXT|\n");

@@ -1,0 +1,147 @@
+#include "app/RemoteControl.h"
+
+#include <QWidget>
+#include <QWindow>
+
+#include "app/Commands.h"
+#include "app/LibraryPane.h"
+#include "app/Player.h"
+#include "app/TransportArea.h"
+#include "app/keys/KeyMap.h"
+#include "app/keys/KeyPreview.h"
+#include "dialogs/TFormremote.h"
+#include "library/PlayList.h"
+#include "library/PlayListView.h"
+#include "platform/MprisService.h"
+#include "playback/MediaGraph.h"
+
+namespace reelvista::app {
+
+namespace {
+
+constexpr int kMprisRefreshMs = 500;
+constexpr int kMaxVolume = 65535;
+
+}  // namespace
+
+RemoteControl::RemoteControl(Context context) : QObject(context.window), context_(context) {
+    setObjectName(QStringLiteral("RemoteControl"));
+    context_.commands.add(QStringLiteral("MMenuRemoteClick"), [this] { MMenuRemoteClick(); });
+    preview_ = std::make_unique<keys::KeyPreview>(
+        [this](QWindow* window) {
+            return window &&
+                   (window == context_.window->windowHandle() ||
+                    (context_.video->isWindow() && window == context_.video->windowHandle()));
+        },
+        [this](const keys::KeyStroke& stroke) { return handleStroke(stroke); });
+
+    mpris_ = std::make_unique<platform::MprisService>(static_cast<MediaControls&>(*this));
+    if (mpris_->start()) {
+        mprisRefresh_.setInterval(kMprisRefreshMs);
+        connect(&mprisRefresh_, &QTimer::timeout, this, [this] { mpris_->refresh(); });
+        mprisRefresh_.start();
+    }
+}
+
+RemoteControl::~RemoteControl() = default;
+
+void RemoteControl::LoadRemoteKeys(const QString& programFolder) {
+    programFolder_ = programFolder;
+    keys::KeyMap map;
+    keys::LoadRemoteKeys(programFolder, map);
+    dispatch_.setKeyMap(map);
+}
+
+bool RemoteControl::handleStroke(const keys::KeyStroke& stroke) {
+    const keys::PlayerKeyState state{context_.player.channelLetter(),
+                                     context_.transport.volumePosition()};
+    const bool gridFocused = context_.library.playListView()->hasFocus();
+    const keys::KeyRoute route = dispatch_.route(stroke, state, gridFocused);
+    if (!route.consumed())
+        return false;
+    const keys::KeyAction& action = route.window;
+    if (action.consumed()) {
+        if (action.command == keys::KeyCommand::VolumeUp ||
+            action.command == keys::KeyCommand::VolumeDown)
+            context_.transport.setVolumePosition(action.volume);
+        if (!action.channel.isEmpty())
+            context_.player.setChannelLetter(action.channel);
+        if (!action.handler.isEmpty())
+            context_.commands.trigger(action.handler);
+    } else {
+        context_.commands.trigger(route.gridHandler);
+    }
+    return true;
+}
+
+void RemoteControl::MMenuRemoteClick() {
+    if (dialogs::showRemoteKeySettings(context_.window, programFolder_))
+        LoadRemoteKeys(programFolder_);
+}
+
+// ---- the desktop's media controls
+
+void RemoteControl::play() {
+    if (status() != Status::Playing)
+        context_.commands.trigger(QStringLiteral("Btn_PlayClick"));
+}
+
+void RemoteControl::pause() {
+    if (status() == Status::Playing)
+        context_.commands.trigger(QStringLiteral("Menu_DVD_PauseClick"));
+}
+
+void RemoteControl::playPause() {
+    context_.commands.trigger(QStringLiteral("Btn_PlayClick"));
+}
+
+void RemoteControl::stop() {
+    context_.commands.trigger(QStringLiteral("MMStopClick"));
+}
+
+void RemoteControl::next() {
+    const int row = context_.player.Stopped() ? 1 : context_.player.PlayRow();
+    if (row < context_.library.playList().nextListRow())
+        context_.player.StartPlayRow(row, Player::StartPrelude::Wait);
+}
+
+void RemoteControl::previous() {
+    const int row = context_.player.PlayRow() - 2;
+    if (!context_.player.Stopped() && row >= 1)
+        context_.player.StartPlayRow(row, Player::StartPrelude::Wait);
+}
+
+double RemoteControl::volume() const {
+    return double(context_.transport.volumePosition()) / kMaxVolume;
+}
+
+void RemoteControl::setVolume(double volume) {
+    context_.transport.setVolumePosition(qRound(qBound(0.0, volume, 1.0) * kMaxVolume));
+}
+
+RemoteControl::Status RemoteControl::status() const {
+    switch (context_.graph.state()) {
+        case playback::GraphState::Playing:
+            return Status::Playing;
+        case playback::GraphState::Paused:
+            return context_.player.Stopped() ? Status::Stopped : Status::Paused;
+        default:
+            return Status::Stopped;
+    }
+}
+
+QString RemoteControl::title() const {
+    if (context_.player.Stopped())
+        return {};
+    return context_.library.playList().hidden().cell(library::PlayList::TitleColumn,
+                                                     context_.player.PlayRow() - 1);
+}
+
+QString RemoteControl::path() const {
+    if (context_.player.Stopped())
+        return {};
+    return context_.library.playList().hidden().cell(library::PlayList::PathColumn,
+                                                     context_.player.PlayRow() - 1);
+}
+
+}  // namespace reelvista::app

@@ -146,6 +146,7 @@ void LibraryPane::UpdateMovielist() {
     statusPanels_.setWidth(2, kProgressPanelWidth);
 
     QString failure;
+    int percent = 0;
     try {
         dm_.setConnectionText(libraryFolder_);
         dm_.A22D1O1Cao1n1.open();
@@ -154,8 +155,13 @@ void LibraryPane::UpdateMovielist() {
         library::LibraryTreeLoader loader(
             dm_, *libraryTree, MoviePaths, MovieTitles,
             {resources::genreFolderIcon(), resources::artistFolderIcon(), resources::movieIcon()},
-            {[] { QCoreApplication::processEvents(); },
-             [this](int percent) { ProgressBar1->setValue(percent); }});
+            // The bar repaints at once when its value changes, so it takes the latest value
+            // only when the window handles events anyway, once per genre.
+            {[this, &percent] {
+                 ProgressBar1->setValue(percent);
+                 QCoreApplication::processEvents();
+             },
+             [&percent](int value) { percent = value; }});
         TreeView_list->setUpdatesEnabled(false);
         loader.load();
         TreeView_list->setUpdatesEnabled(true);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <optional>
 
 #include "app/LibraryPane.h"
@@ -203,6 +204,17 @@ TEST_F(LibraryTree, GenresAndArtistsOpenOnDoubleClickAndMoviesPlay) {
     emit view->doubleClicked(node({0, 0, 1})->index());
     EXPECT_EQ(pane().playList().hidden().cell(2, 1), "/m/a2.mkv");
     EXPECT_FALSE(player().Stopped());
+}
+
+// The bar repaints whenever its value changes: it moves once per genre, at the event pass.
+TEST_F(LibraryTree, ProgressMovesOncePerGenre) {
+    auto* bar = window_.findChild<QProgressBar*>("ProgressBar1");
+    QList<int> values;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { values << value; });
+    pane().UpdateMovielist();
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_LE(values.size(), 1 + 3);  // the reset to 0, then at most one value per genre
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }
 
 TEST_F(LibraryTree, CloseIsRefusedWhileTheTreeLoads) {

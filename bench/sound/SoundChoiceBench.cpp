@@ -109,6 +109,16 @@ double measure(Watch& watch, int wanted, const std::function<void()>& choose) {
     return seen ? double(watch.arrivedNs.load() - start) / 1e6 : -1;
 }
 
+// Renders the file and lets it play for half a second; false when it does not start.
+bool startPlaying(GstMediaGraph& graph, const QString& file) {
+    graph.renderFile(file);
+    if (!waitFor([&] { return graph.state() == GraphState::Paused; }, 5000))
+        return false;
+    graph.play();
+    waitFor([] { return false; }, 500);
+    return true;
+}
+
 void channelModes(const QString& file, const char* kind) {
     Watch watch;
     watch.clock.start();
@@ -117,11 +127,8 @@ void channelModes(const QString& file, const char* kind) {
     balancer.setFilterGraph(&graph);
     std::vector<double> times;
     for (int round = 0; round < 5; ++round) {
-        graph.renderFile(file);
-        if (!waitFor([&] { return graph.state() == GraphState::Paused; }, 5000))
+        if (!startPlaying(graph, file))
             break;
-        graph.play();
-        waitFor([] { return false; }, 500);
         times.push_back(
             measure(watch, 1, [&] { balancer.setAudioChannel(TAudioChannel::acLeft); }));
         balancer.setAudioChannel(TAudioChannel::acStereo);
@@ -136,11 +143,8 @@ void streamSwitch(const QString& file, const char* kind) {
     GstMediaGraph graph({fakeVideoSink, [&] { return makeSink(watch); }});
     std::vector<double> times;
     for (int round = 0; round < 5; ++round) {
-        graph.renderFile(file);
-        if (!waitFor([&] { return graph.state() == GraphState::Paused; }, 5000))
+        if (!startPlaying(graph, file))
             break;
-        graph.play();
-        waitFor([] { return false; }, 500);
         AudioTracks* tracks = graph.audioTracks();
         if (!tracks || tracks->tracks().size() < 2)
             break;

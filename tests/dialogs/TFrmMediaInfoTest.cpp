@@ -22,11 +22,7 @@ namespace {
 
 using test::fixture;
 
-QString existingFixture(const char* name) {
-    const QString path = fixture(QString::fromUtf8(name));
-    EXPECT_TRUE(QFileInfo(path).isFile()) << "missing fixture " << path.toStdString();
-    return path;
-}
+using test::existingFixture;
 
 QStringList memoLines(const QPlainTextEdit* memo) {
     const QString text = memo->toPlainText();

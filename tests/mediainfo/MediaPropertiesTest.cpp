@@ -19,11 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
-QString existingFixture(const char* name) {
-    const QString path = fixture(QString::fromUtf8(name));
-    EXPECT_TRUE(QFileInfo(path).isFile()) << "missing fixture " << path.toStdString();
-    return path;
-}
+using test::existingFixture;
 
 std::string str(const QString& text) {
     return text.toStdString();

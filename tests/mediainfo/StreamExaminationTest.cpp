@@ -13,11 +13,7 @@ namespace {
 
 using test::fixture;
 
-QString existingFixture(const char* name) {
-    const QString path = fixture(QString::fromUtf8(name));
-    EXPECT_TRUE(QFileInfo(path).isFile()) << "missing fixture " << path.toStdString();
-    return path;
-}
+using test::existingFixture;
 
 std::array<QString, kSoundItemCount> captions(std::initializer_list<const char*> texts) {
     std::array<QString, kSoundItemCount> result;

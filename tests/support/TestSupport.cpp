@@ -1,8 +1,11 @@
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 namespace reelvista::test {
@@ -15,6 +18,12 @@ QString fixturesDir() {
 QString fixture(const QString& name) {
     const QString dir = fixturesDir();
     return dir.isEmpty() ? QString() : QDir(dir).filePath(name);
+}
+
+QString existingFixture(const char* name) {
+    const QString path = fixture(QString::fromUtf8(name));
+    EXPECT_TRUE(QFileInfo(path).isFile()) << "missing fixture " << path.toStdString();
+    return path;
 }
 
 bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {

@@ -12,6 +12,8 @@ QString fixturesDir();
 
 // Path of one generated fixture file.
 QString fixture(const QString& name);
+// The same, failing the running test when the file is not there.
+QString existingFixture(const char* name);
 
 // Processes events until the predicate holds or the time runs out; returns the predicate's
 // last value.

@@ -44,13 +44,17 @@ class ConnectionReader {
     ConnectionReader(QLocalSocket* socket, InstanceChannel* channel)
         : socket_(socket), channel_(channel) {}
 
+    // A start sends at most one restore and one record. Anything more is refused, and the
+    // connection ends once its record is answered: one client cannot flood the window with
+    // restores or the play list with rows.
     void readAvailable() {
         while (socket_->state() == QLocalSocket::ConnectedState) {
             if (!pendingRecord_) {
                 char kind = 0;
                 if (!socket_->getChar(&kind))
                     return;
-                if (kind == kRestore) {
+                if (kind == kRestore && !restored_) {
+                    restored_ = true;
                     emit channel_->restoreRequested();
                     continue;
                 }
@@ -76,7 +80,9 @@ class ConnectionReader {
             pendingRecord_ = false;
             emit channel_->copyDataReceived(record_);
             socket_->putChar(kAnswer);
-            socket_->flush();
+            // Closes once the answer is written.
+            socket_->disconnectFromServer();
+            return;
         }
     }
 
@@ -85,6 +91,7 @@ class ConnectionReader {
 
     QLocalSocket* socket_;
     InstanceChannel* channel_;
+    bool restored_ = false;
     bool pendingRecord_ = false;
     bool haveHeader_ = false;
     quint32 cbData_ = 0;

@@ -20,7 +20,8 @@ namespace reelvista::platform {
 //
 // Messages on the socket: 'R' (restore the window), or 'C' followed by dwData and cbData
 // (32-bit little-endian each) and cbData bytes of a copy-data record, which the receiver
-// answers with 'A' once it has handled it.
+// answers with 'A' once it has handled it. A connection carries at most one of each, the
+// restore first; the receiver closes it after the answer.
 class InstanceChannel : public QObject {
     Q_OBJECT
   public:

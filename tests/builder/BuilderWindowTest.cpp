@@ -341,7 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BuilderWindowFixture, TheAssociationsAreWrittenOnceAfterATenthOfASecond) {
     TForm_Auto& form = open();
-    EXPECT_TRUE(form.Timer1->isActive());
+    // On a loaded machine the tick may already have come while the window was shown.
+    EXPECT_EQ(form.Timer1->interval(), 100);
+    EXPECT_TRUE(form.Timer1->isActive() || !registry.log.isEmpty());
     ASSERT_TRUE(test::waitUntil([&] { return !registry.log.isEmpty(); }));
     EXPECT_EQ(registry.log.first(),
               "open HKEY_CURRENT_USER "

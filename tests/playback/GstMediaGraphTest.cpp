@@ -43,8 +43,9 @@ TEST_F(GraphTest, PlaysToTheEndAndSignalsCompletion) {
 
 TEST_F(GraphTest, SeekLandsAndKeepsTheEnd) {
     ASSERT_TRUE(renderAndWait(graph_, fixture("mkv3.mkv")));
+    // A render slower than the preroll bound counts as started before the length is known.
+    ASSERT_TRUE(waitUntil([&] { return graph_.stopPosition().has_value(); }, 10s));
     const auto end = graph_.stopPosition();
-    ASSERT_TRUE(end.has_value());
     EXPECT_NEAR(double(*end) / 1e7, 4.0, 0.1);
     ASSERT_TRUE(graph_.seek(2'500'0000));  // 2.5 s in 100 ns units
     EXPECT_TRUE(waitUntil([&] { return std::abs(graph_.positionMs() - 2500) < 100; }, 5s))

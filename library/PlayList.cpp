@@ -73,6 +73,7 @@ void PlayList::writeRow(int row, const QString& path) {
 bool PlayList::ADDtoList(const QString& text, bool onePath) {
     if (trimBlanksAndControls(text).isEmpty())
         return false;
+    const int firstRow = NextListRow_;
     if (onePath) {
         ensureCapacity(NextListRow_);
         writeRow(NextListRow_, trimBlanksAndControls(text));
@@ -80,14 +81,20 @@ bool PlayList::ADDtoList(const QString& text, bool onePath) {
     } else {
         QString remaining = text;
         while (remaining.size() > 3) {
-            ensureCapacity(NextListRow_);
             const qsizetype cr = remaining.indexOf(u'\r');
             const QString line = cr < 0 ? remaining : remaining.left(cr);
+            remaining.remove(0, line.size() + 2);
+            // A blank line would make a row that the hidden grid drops, and the two grids and
+            // NextListRow would no longer agree.
+            if (trimBlanksAndControls(line).isEmpty())
+                continue;
+            ensureCapacity(NextListRow_);
             writeRow(NextListRow_, line);
             ++NextListRow_;
-            remaining.remove(0, line.size() + 2);
         }
     }
+    if (NextListRow_ == firstRow)
+        return false;
     GQList_TB2();
     selectedRow_ = NextListRow_ - 1;
     return true;

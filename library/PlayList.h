@@ -29,8 +29,8 @@ class PlayList {
     void setHeaders(const QString& number, const QString& title, const QString& path);
 
     // Appends one path (onePath) or a CR LF list of paths, then copies to the hidden grid
-    // and selects the last row added. Blank text changes nothing; returns whether rows
-    // were added.
+    // and selects the last row added. Blank text, and blank lines of a list, add nothing;
+    // returns whether rows were added.
     bool ADDtoList(const QString& text, bool onePath);
 
     // Overwrites the title of a visible row; the caller copies to the hidden grid after.

@@ -18,6 +18,8 @@ packages=(
   libdvdread-dev libdvdnav-dev libbluray-dev libmediainfo-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev mediainfo playerctl
+  # fuzzers: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for reports
+  clang libclang-rt-14-dev llvm
   # headless interface, fonts, test media
   xvfb xauth fonts-noto-cjk ffmpeg dvdauthor
   xserver-xorg-video-dummy openbox x11-xserver-utils

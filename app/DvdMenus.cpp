@@ -1,9 +1,18 @@
 #include "app/DvdMenus.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 
 #include "app/Commands.h"
+#include "app/Player.h"
+#include "library/PlayList.h"
+#include "platform/OpticalDrives.h"
+#include "playback/DvdNavigation.h"
+#include "playback/MediaGraph.h"
+#include "playback/VideoWindow.h"
+#include "playback/dvd/StreamCaptions.h"
 
 namespace reelvista::app {
 
@@ -13,47 +22,284 @@ struct NavigationItem {
     const char* mainName;
     const char* popupName;
     const char* caption;
+    const char* handler;
 };
 
-// DVD folders and discs do not play yet, so their items stay disabled.
 constexpr NavigationItem kNavigation[] = {
-    {"MMDVD_ROOT", "Menu_DVDRoot", "DVD 菜单(根)"},
-    {"MMDVD_next", "Menu_Next_Chapter", "下一章节"},
-    {"MMDVD_Previous", "Menu_Previous_Chapter", "上一章节"},
-    {"MMDVD_Fast", "Menu_Fast_Forward", "快进"},
-    {"MMDVD_Rewind", "Menu_Rewind", "回卷"},
+    {"MMDVD_ROOT", "Menu_DVDRoot", "DVD 菜单(根)", "Menu_DVDRootClick"},
+    {"MMDVD_next", "Menu_Next_Chapter", "下一章节", "Menu_Next_ChapterClick"},
+    {"MMDVD_Previous", "Menu_Previous_Chapter", "上一章节", "Menu_Previous_ChapterClick"},
+    {"MMDVD_Fast", "Menu_Fast_Forward", "快进", "Menu_Fast_ForwardClick"},
+    {"MMDVD_Rewind", "Menu_Rewind", "回卷", "Menu_RewindClick"},
 };
 
-void addLanguageMenus(QMenu* menu, const char* audioName, const char* subtitleName) {
-    addSubmenu(menu, audioName, QStringLiteral("声音语言"))->menuAction()->setEnabled(false);
-    addSubmenu(menu, subtitleName, QStringLiteral("字幕语言"))->menuAction()->setEnabled(false);
+void setAllChecked(auto& items, bool checked) {
+    for (QAction* item : items)
+        item->setChecked(checked);
 }
 
 }  // namespace
 
-DvdMenus::DvdMenus(QObject* parent) : QObject(parent) {
+DvdMenus::DvdMenus(Context context)
+    : QObject(context.window),
+      window_(context.window),
+      commands_(context.commands),
+      player_(context.player),
+      graph_(context.graph),
+      list_(std::move(context.list)),
+      videoBox_(context.videoBox) {
     setObjectName(QStringLiteral("DvdMenus"));
+    registerCommands();
+    connect(&graph_, &playback::MediaGraph::dvdChapterStarted, this,
+            &DvdMenus::MsPlayer1DVDChapterStart);
+    if (videoBox_) {
+        connect(videoBox_, &playback::VideoWindow::pointerMoved, this,
+                &DvdMenus::VideoBoxMouseMove);
+        connect(videoBox_, &playback::VideoWindow::pointerReleased, this,
+                &DvdMenus::VideoBoxMouseUp);
+    }
+}
+
+void DvdMenus::registerCommands() {
+    auto withDvd = [this](auto action) {
+        return [this, action] {
+            if (playback::DvdNavigation* dvd = graph_.dvdNavigation(); dvd && graph_.active())
+                action(*dvd);
+        };
+    };
+    commands_.add(QStringLiteral("Menu_OpenDVDClick"), [this] { Menu_OpenDVDClick(); });
+    commands_.add(QStringLiteral("Menu_DVDRootClick"),
+                  withDvd([](playback::DvdNavigation& dvd) { dvd.showRootMenu(); }), false);
+    commands_.add(QStringLiteral("Menu_Next_ChapterClick"),
+                  withDvd([](playback::DvdNavigation& dvd) { dvd.nextChapter(); }), false);
+    commands_.add(QStringLiteral("Menu_Previous_ChapterClick"),
+                  withDvd([](playback::DvdNavigation& dvd) { dvd.previousChapter(); }), false);
+    commands_.add(QStringLiteral("Menu_Fast_ForwardClick"),
+                  withDvd([](playback::DvdNavigation& dvd) { dvd.fastForward(); }), false);
+    commands_.add(QStringLiteral("Menu_RewindClick"),
+                  withDvd([](playback::DvdNavigation& dvd) { dvd.fastBackward(); }), false);
 }
 
 void DvdMenus::addOpenItems(QMenu* fileMenu) {
-    addDisabledItem(fileMenu, "Menu_OpenDVD", QStringLiteral("打开&DVD..."));
+    addMenuItem(fileMenu, "Menu_OpenDVD", QStringLiteral("打开&DVD..."),
+                commands_.find(QStringLiteral("Menu_OpenDVDClick")));
     QMenu* disc = addSubmenu(fileMenu, "MMenuOpenDisc", QStringLiteral("打开光盘(&C)"));
-    for (int drive = 1; drive <= 4; ++drive)
-        addDisabledItem(disc, qPrintable(QStringLiteral("MMenucdrom%1").arg(drive)),
-                        QStringLiteral("DVDROM%1").arg(drive));
-    disc->menuAction()->setEnabled(false);
+    for (int drive = 1; drive <= int(discItems_.size()); ++drive) {
+        QAction* item = disc->addAction(QStringLiteral("DVDROM%1").arg(drive));
+        item->setObjectName(QStringLiteral("MMenucdrom%1").arg(drive));
+        connect(item, &QAction::triggered, this, [this, item] { MMenucdrom1Click(item); });
+        discItems_.at(drive - 1) = item;
+    }
+    connect(disc, &QMenu::aboutToShow, this, &DvdMenus::MMenuOpenDiscBeforeDropDown);
+}
+
+void DvdMenus::addNavigation(QMenu* menu, bool popup) {
+    for (const NavigationItem& item : kNavigation)
+        addMenuItem(menu, popup ? item.popupName : item.mainName, QString::fromUtf8(item.caption),
+                    commands_.find(QString::fromLatin1(item.handler)));
+}
+
+void DvdMenus::addLanguageItems(QMenu* menu, bool popup, LanguageItems& items) {
+    items.audioMenu =
+        addSubmenu(menu, popup ? "Menu_DVDAudio" : "MMDVD_Audio", QStringLiteral("声音语言"));
+    items.subtitleMenu =
+        addSubmenu(menu, popup ? "Menu_Subtitle" : "MMDVD_Subtitle", QStringLiteral("字幕语言"));
+    const QString prefix = popup ? QString() : QStringLiteral("M");
+    for (int tag = 0; tag < kAudioItems; ++tag) {
+        const QString name = prefix + QStringLiteral("Menu_Audio_Track%1").arg(tag + 1);
+        QAction* item = items.audioMenu->addAction(name);
+        item->setObjectName(name);
+        item->setData(tag);
+        item->setCheckable(true);
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, tag] { Menu_Audio_Track1Click(tag); });
+        items.audio.at(tag) = item;
+    }
+    const QString offName = prefix + QStringLiteral("Menu_Subtitle_Track32");
+    items.subtitlesOff = items.subtitleMenu->addAction(QStringLiteral("Subtitle Off"));
+    items.subtitlesOff->setObjectName(offName);
+    items.subtitlesOff->setData(0);
+    items.subtitlesOff->setCheckable(true);
+    connect(items.subtitlesOff, &QAction::triggered, this, &DvdMenus::Menu_Subtitle_Track32Click);
+    items.subtitleMenu->addSeparator();
+    for (int tag = 0; tag < kSubtitleItems; ++tag) {
+        const QString name = prefix + QStringLiteral("Menu_Subtitle_Track%1").arg(tag + 1);
+        QAction* item = items.subtitleMenu->addAction(name);
+        item->setObjectName(name);
+        item->setData(tag);
+        item->setCheckable(true);
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, tag] { Menu_Subtitle_Track1Click(tag); });
+        items.subtitles.at(tag) = item;
+    }
+    items.audioMenu->menuAction()->setEnabled(false);
+    items.subtitleMenu->menuAction()->setEnabled(false);
 }
 
 void DvdMenus::addPlayMenuItems(QMenu* playMenu) {
-    for (const NavigationItem& item : kNavigation)
-        addDisabledItem(playMenu, item.mainName, QString::fromUtf8(item.caption));
-    addLanguageMenus(playMenu, "MMDVD_Audio", "MMDVD_Subtitle");
+    addNavigation(playMenu, false);
+    addLanguageItems(playMenu, false, main_);
+    connect(playMenu, &QMenu::aboutToShow, this, &DvdMenus::Play1BeforeDropDown);
 }
 
 void DvdMenus::addPopupItems(QMenu* videoPopup) {
+    addNavigation(videoPopup, true);
+    addLanguageItems(videoPopup, true, popup_);
+    connect(videoPopup, &QMenu::aboutToShow, this,
+            [this] { PopupMenu_DVDPopup(player_.DvdMode()); });
+}
+
+void DvdMenus::hideDvdEntries() {
+    for (QAction* item : popup_.audio)
+        item->setVisible(false);
+    for (QAction* item : popup_.subtitles)
+        item->setVisible(false);
+}
+
+void DvdMenus::PopupMenu_DVDPopup(bool dvdMode) {
     for (const NavigationItem& item : kNavigation)
-        addDisabledItem(videoPopup, item.popupName, QString::fromUtf8(item.caption));
-    addLanguageMenus(videoPopup, "Menu_DVDAudio", "Menu_Subtitle");
+        if (QAction* command = commands_.find(QString::fromLatin1(item.handler)))
+            command->setEnabled(dvdMode);
+    for (const LanguageItems* items : {&popup_, &main_}) {
+        if (items->audioMenu)
+            items->audioMenu->menuAction()->setEnabled(dvdMode);
+        if (items->subtitleMenu)
+            items->subtitleMenu->menuAction()->setEnabled(dvdMode);
+    }
+}
+
+void DvdMenus::MsPlayer1DVDChapterStart(int chapter) {
+    if (chapter == 0)
+        return;  // a menu of the disc: the items of its last title stay
+    hideDvdEntries();
+    playback::DvdNavigation* dvd = graph_.dvdNavigation();
+    if (!graph_.active() || !dvd)
+        return;
+    const QList<playback::DvdStreamInfo> audio = dvd->audioStreams();
+    for (int i = 0; i < kAudioItems && i < audio.size(); ++i) {
+        popup_.audio.at(i)->setText(playback::dvd::audioCaption(audio.at(i)));
+        popup_.audio.at(i)->setVisible(true);
+    }
+    const QList<playback::DvdStreamInfo> subtitles = dvd->subtitleStreams();
+    for (int i = 0; i < kSubtitleItems && i < subtitles.size(); ++i) {
+        popup_.subtitles.at(i)->setText(playback::dvd::languageName(subtitles.at(i).language));
+        popup_.subtitles.at(i)->setVisible(true);
+    }
+    setAllChecked(popup_.audio, false);
+    const int audioNow = dvd->currentAudio();
+    if (audioNow >= 0 && audioNow < kAudioItems)
+        popup_.audio.at(audioNow)->setChecked(true);
+    setAllChecked(popup_.subtitles, false);
+    popup_.subtitlesOff->setChecked(false);
+    const int subtitleNow = dvd->currentSubtitle();
+    if (subtitleNow >= 0 && subtitleNow < kSubtitleItems)
+        popup_.subtitles.at(subtitleNow)->setChecked(true);
+    if (!dvd->subtitlesOn()) {
+        // The disc shows none: only the marks follow, the disc's own choice stays in force.
+        setAllChecked(popup_.subtitles, false);
+        popup_.subtitlesOff->setChecked(true);
+    }
+    player_.setDvdTitleLength(dvd->titleLengthMs());
+}
+
+void DvdMenus::copyAudioChecks() {
+    for (int i = 0; i < kAudioItems; ++i)
+        main_.audio.at(i)->setChecked(popup_.audio.at(i)->isChecked());
+}
+
+void DvdMenus::copySubtitleChecks() {
+    for (int i = 0; i < kSubtitleItems; ++i)
+        main_.subtitles.at(i)->setChecked(popup_.subtitles.at(i)->isChecked());
+}
+
+void DvdMenus::Menu_Audio_Track1Click(int tag) {
+    playback::DvdNavigation* dvd = graph_.dvdNavigation();
+    if (!graph_.active() || !dvd)
+        return;
+    dvd->selectAudio(tag);
+    setAllChecked(popup_.audio, false);
+    setAllChecked(main_.audio, false);
+    popup_.audio.at(tag)->setChecked(true);
+    copyAudioChecks();
+}
+
+void DvdMenus::Menu_Subtitle_Track1Click(int tag) {
+    playback::DvdNavigation* dvd = graph_.dvdNavigation();
+    if (!graph_.active() || !dvd)
+        return;
+    dvd->selectSubtitle(tag);
+    for (LanguageItems* items : {&popup_, &main_}) {
+        setAllChecked(items->subtitles, false);
+        items->subtitlesOff->setChecked(false);
+    }
+    popup_.subtitles.at(tag)->setChecked(true);
+    copySubtitleChecks();
+}
+
+void DvdMenus::Menu_Subtitle_Track32Click() {
+    if (playback::DvdNavigation* dvd = graph_.dvdNavigation(); dvd && graph_.active())
+        dvd->setSubtitlesOn(false);
+    setAllChecked(popup_.subtitles, false);
+    popup_.subtitlesOff->setChecked(true);
+}
+
+void DvdMenus::Play1BeforeDropDown() {
+    for (int i = 0; i < kSubtitleItems; ++i)
+        main_.subtitles.at(i)->setVisible(popup_.subtitles.at(i)->isVisible());
+    for (int i = 0; i < kAudioItems; ++i)
+        main_.audio.at(i)->setVisible(popup_.audio.at(i)->isVisible());
+    main_.subtitlesOff->setChecked(popup_.subtitlesOff->isChecked());
+    for (int i = 0; i < kSubtitleItems; ++i)
+        main_.subtitles.at(i)->setText(popup_.subtitles.at(i)->text());
+    for (int i = 0; i < kAudioItems; ++i)
+        main_.audio.at(i)->setText(popup_.audio.at(i)->text());
+    copyAudioChecks();
+    copySubtitleChecks();
+}
+
+void DvdMenus::Menu_OpenDVDClick() {
+    const QString file = QFileDialog::getOpenFileName(window_, QStringLiteral("打开 DVD"), {},
+                                                      QStringLiteral("DVD (VIDEO_TS.IFO)"));
+    if (file.isEmpty())
+        return;
+    list_.ADDtoList(QDir::toNativeSeparators(file) + QStringLiteral("\r\n"), true);
+    const int row = list_.list.nextListRow() - 1;
+    if (list_.list.nextListRow() < 2)
+        return;
+    player_.StartPlayRow(row, Player::StartPrelude::StopGraph);
+}
+
+void DvdMenus::MMenuOpenDiscBeforeDropDown() {
+    for (QAction* item : discItems_)
+        item->setVisible(false);
+    const QList<platform::OpticalDrive> drives = platform::opticalDrives();
+    for (int i = 0; i < int(discItems_.size()) && i < drives.size(); ++i) {
+        discItems_.at(i)->setText(platform::discCaption(drives.at(i)));
+        discItems_.at(i)->setData(drives.at(i).root);
+        discItems_.at(i)->setVisible(true);
+    }
+}
+
+void DvdMenus::MMenucdrom1Click(QAction* item) {
+    const QString start = platform::discStartFile(item->data().toString());
+    if (start.isEmpty())
+        return;  // no disc, or one with neither a DVD nor a Blu-ray playlist
+    list_.ADDtoList(start, true);
+    const int row = list_.list.nextListRow() - 1;
+    list_.list.setTitle(row, item->text());
+    list_.GQList_TB2();
+    if (list_.list.nextListRow() > 1)
+        player_.StartPlayRow(row, Player::StartPrelude::StopGraph);
+}
+
+void DvdMenus::VideoBoxMouseMove(QPoint at) {
+    if (playback::DvdNavigation* dvd = graph_.dvdNavigation(); dvd && graph_.active())
+        dvd->pointerMoved(at, videoBox_->size());
+}
+
+void DvdMenus::VideoBoxMouseUp(QPoint at) {
+    if (playback::DvdNavigation* dvd = graph_.dvdNavigation(); dvd && graph_.active())
+        dvd->pointerClicked(at, videoBox_->size());
 }
 
 }  // namespace reelvista::app

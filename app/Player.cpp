@@ -6,6 +6,7 @@
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
 #include "platform/LogCategories.h"
+#include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
 
 namespace reelvista::app {
@@ -36,6 +37,8 @@ Player::Player(playback::MediaGraph& graph, library::PlayList& list, PlayerView&
             &Player::MsPlayer1GraphStreamErrorStopped);
     connect(&graph_, &playback::MediaGraph::renderFinished, this, &Player::MsPlayer1RenderFinished);
     connect(&graph_, &playback::MediaGraph::positionPolled, this, &Player::DTrack1Timer);
+    connect(&graph_, &playback::MediaGraph::dvdCurrentTime, this,
+            &Player::MsPlayer1DVDCurrentHMSFTime);
 }
 
 void Player::setWaits(PlayerWaits waits) {
@@ -169,7 +172,7 @@ void Player::startItem(const QString& file) {
         parts_->hideDvdEntries();
         view_.setPositionBar(0);
         graph_.setMode(playback::GraphMode::Dvd);
-        finishStart(PlayDVD(file));
+        PlayDVD(file);  // the outcome arrives in MsPlayer1RenderFinished
         return;
     }
     parts_->attachFilters(item_.multiStream, item_.cdg || item_.lrc || item_.kar);
@@ -187,6 +190,8 @@ void Player::MsPlayer1RenderFinished(bool rendered) {
     }
     if (state_ != State::Starting)
         return;  // the switch was cancelled while the file rendered
+    if (!rendered && item_.dvd && !graph_.errorText().isEmpty())
+        view_.showErrorBox(graph_.errorText());
     finishStart(rendered && graph_.play());
 }
 
@@ -227,9 +232,17 @@ void Player::finishItem(bool broken) {
     }
 }
 
-bool Player::PlayDVD(const QString& /*path*/) {
-    // DVD folders and discs are not played yet: the item counts as broken.
-    return false;
+void Player::PlayDVD(const QString& path) {
+    if (path.isEmpty()) {
+        if (!graph_.active())
+            return;
+        graph_.play();
+        if (playback::DvdNavigation* dvd = graph_.dvdNavigation())
+            dvd->normalSpeed();
+        return;
+    }
+    graph_.setActive(true);
+    graph_.renderFile(path);
 }
 
 void Player::Playend() {

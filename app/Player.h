@@ -82,6 +82,14 @@ class Player : public QObject {
     void TrackBar_MainMouseDown();
     void TrackBar_MainMouseUp(int position, int maximum);
     void DTrack1Timer(qint64 positionMs, qint64 durationMs);
+    // The elapsed time of the DVD title that plays.
+    void MsPlayer1DVDCurrentHMSFTime(qint64 titlePositionMs);
+    // The length of the DVD title, refreshed at each chapter start; 0 when unknown.
+    void setDvdTitleLength(qint64 lengthMs);
+    quint32 DvdTitleSeconds() const { return dvdTitleSeconds_; }
+    // Builds and starts the DVD of a row, or, with an empty path, resumes the one loaded
+    // at normal speed.
+    void PlayDVD(const QString& path);
 
     // Plays a clip of the program's own outside the play list (intro, start clip).
     void playCompanionClip(const QString& path, bool restartGraph);
@@ -117,7 +125,6 @@ class Player : public QObject {
     void finishItem(bool broken);
     void endList();
     void speed(double rate);
-    bool PlayDVD(const QString& path);
 
     playback::MediaGraph& graph_;
     library::PlayList& list_;
@@ -138,6 +145,8 @@ class Player : public QObject {
     ItemFlags item_;
     QString channelLetter_ = QStringLiteral("S");
     qint64 lastDurationMs_ = 0;
+    quint32 dvdTitleSeconds_ = 0;  // kept from one DVD to the next until a chapter starts
+    QString dvdTitleLengthText_;
     bool companionPending_ = false;  // a companion clip renders outside the list
     bool shutDown_ = false;
     quint64 switchTicket_ = 0;  // a box closed for a cancelled switch changes nothing

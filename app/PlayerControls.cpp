@@ -1,5 +1,7 @@
 // The user's commands on the playing item: play and pause, stop, speeds, volume, seeking
 // and the time display.
+#include <cmath>
+
 #include "app/Player.h"
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
@@ -112,6 +114,21 @@ void Player::TrackBar_MainMouseUp(int position, int maximum) {
             graph_.seek(static_cast<qint64>(double(position) / maximum * double(*end)));
     }
     seekDragging_ = false;
+}
+
+void Player::setDvdTitleLength(qint64 lengthMs) {
+    dvdTitleSeconds_ = quint32(qMax<qint64>(0, lengthMs) / 1000);
+    dvdTitleLengthText_ = playback::timeText(qint64(dvdTitleSeconds_) * 1000);
+}
+
+void Player::MsPlayer1DVDCurrentHMSFTime(qint64 titlePositionMs) {
+    if (seekDragging_ || dvdTitleSeconds_ == 0)
+        return;
+    const qint64 elapsed = qMax<qint64>(0, titlePositionMs) / 1000;
+    // Halves go to the even neighbour.
+    view_.setPositionBar(int(std::nearbyint(double(elapsed) * 10000 / dvdTitleSeconds_)));
+    view_.setStatusText(
+        3, playback::timeText(elapsed * 1000) + QStringLiteral(" / ") + dvdTitleLengthText_);
 }
 
 void Player::DTrack1Timer(qint64 positionMs, qint64 durationMs) {

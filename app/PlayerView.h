@@ -18,6 +18,8 @@ class PlayerView {
     // Tells the user that a play-list file does not exist; closed runs once the user has
     // closed the message.
     virtual void showMissingFile(const QString& path, std::function<void()> closed) = 0;
+    // An error box with the caption "Error" that does not stop the player.
+    virtual void showErrorBox(const QString& text) = 0;
     virtual void beep() = 0;
     virtual int volumePosition() const = 0;
     virtual void setPositionBar(int value) = 0;

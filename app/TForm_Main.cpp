@@ -29,6 +29,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/ProgramFolder.h"
 #include "playback/GstMediaGraph.h"
+#include "playback/VideoWindow.h"
 #include "playback/balancer/TBalancer.h"
 #include "resources/Icons.h"
 
@@ -144,7 +145,12 @@ void TForm_Main::buildAreas(QWidget* band) {
                                *commands_);
     transport_ = new TransportArea(band, *commands_, *player_, *library_);
     video_ = new VideoArea(PlayPanel, *commands_, *MsPlayer1);
-    dvd_ = new DvdMenus(this);
+    DvdMenus::ListAccess list{
+        library_->playList(),
+        [this](const QString& text, bool onePath) { library_->ADDtoList(text, onePath); },
+        [this] { library_->GQList_TB2(); }};
+    dvd_ = new DvdMenus({this, *commands_, *player_, *MsPlayer1, std::move(list),
+                         findChild<reelvista::playback::VideoWindow*>(QStringLiteral("VideoBox"))});
     help_ = new HelpArea(this, *commands_, [this] { return player_->lastStartedFile(); });
     remote_ = new RemoteControl({this, findChild<QWidget*>(QStringLiteral("VideoBox")), *commands_,
                                  *player_, *MsPlayer1, *transport_, *library_});
@@ -337,6 +343,22 @@ void TForm_Main::showMissingFile(const QString& path, std::function<void()> clos
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
     box->open();
+}
+
+void TForm_Main::showErrorBox(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("ErrorBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TForm_Main::hideDvdEntries() {
+    dvd_->hideDvdEntries();
+}
+
+void TForm_Main::PopupMenu_DVDPopup(bool dvdMode) {
+    dvd_->PopupMenu_DVDPopup(dvdMode);
 }
 
 void TForm_Main::beep() {

@@ -89,6 +89,7 @@ class TForm_Main : public QMainWindow,
     void selectPlayListRow(int row) override;
     void showTitle(const QString& title, bool centred) override;
     void showMissingFile(const QString& path, std::function<void()> closed) override;
+    void showErrorBox(const QString& text) override;
     void beep() override;
     int volumePosition() const override;
     void setPositionBar(int value) override;
@@ -101,6 +102,8 @@ class TForm_Main : public QMainWindow,
     void hideExtraSoundEntries() override;
     bool UpdateStreamMenus(const QString& path) override;
     void MenuStream1Click() override;
+    void hideDvdEntries() override;
+    void PopupMenu_DVDPopup(bool dvdMode) override;
 
     void setUpDecoders();
     void writeRendererValues();

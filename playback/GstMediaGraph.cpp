@@ -1,5 +1,6 @@
 #include "playback/GstMediaGraph.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
@@ -11,6 +12,9 @@
 #include "platform/LogCategories.h"
 #include "playback/PlaybinAudioTracks.h"
 #include "playback/balancer/AudioSinkBin.h"
+#include "playback/dvd/DvdRenderErrors.h"
+#include "playback/dvd/DvdVolume.h"
+#include "playback/dvd/GstDvdNavigation.h"
 
 namespace reelvista::playback {
 
@@ -197,6 +201,8 @@ void GstMediaGraph::applyActive(bool active) {
         for (FilterProvider* provider : joined_)
             provider->notify(FilterProvider::Notice::removing);
         audioTracks_.reset();
+        dvd_.reset();
+        sourceSetup_ = 0;
         bus_.reset();
         audioBin_.reset();
         playbin_.reset();
@@ -223,7 +229,8 @@ void GstMediaGraph::applyActive(bool active) {
     g_signal_connect(playbin_.get(), "deep-element-added", G_CALLBACK(onElementAdded), this);
     bus_ = std::make_unique<BusObserver>(playbin_.get());
     bus_->installSyncFilter(*this);
-    bus_->installMessageFilter(*this, GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_ASYNC_DONE);
+    bus_->installMessageFilter(*this, GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_ASYNC_DONE |
+                                          GST_MESSAGE_APPLICATION | GST_MESSAGE_ELEMENT);
     audioTracks_ = std::make_unique<PlaybinAudioTracks>(playbin_.get(), [this] { seekFromHere(); });
     requested_ = GraphState::Stopped;
     qCDebug(lcGraph) << "active";
@@ -246,6 +253,8 @@ void GstMediaGraph::onElementAdded(GstBin*, GstBin*, GstElement* element, gpoint
 }
 
 bool GstMediaGraph::processBusMessage(GstMessage* message) {
+    if (dvd_ && dvd_->handleBusMessage(message))
+        return true;
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR:
             handleError(message);
@@ -274,6 +283,11 @@ void GstMediaGraph::handleError(GstMessage* message) {
     g_free(debug);
     if (rendering_) {
         errorText_ = text;
+        if (mode_ == GraphMode::Dvd)
+            errorText_ = error && error->domain == GST_CORE_ERROR &&
+                                 error->code == GST_CORE_ERROR_MISSING_PLUGIN
+                             ? dvd::decodersMissingText()
+                             : dvd::renderFailText();
         finishRender(false);
         return;
     }
@@ -335,23 +349,20 @@ void GstMediaGraph::renderFile(const QString& path) {
     rate_ = 1.0;
     rendering_ = true;
     if (!playbin_) {
-        // Reported like any failed render; errorText_ says why.
-        QMetaObject::invokeMethod(
-            this,
-            [this, ticket = renderTicket_] {
-                if (ticket == renderTicket_ && rendering_) {
-                    rendering_ = false;
-                    emit renderFinished(false);
-                }
-            },
-            Qt::QueuedConnection);
+        reportRenderFailure(errorText_);
         return;
     }
     gst_element_set_state(playbin_.get(), GST_STATE_NULL);
     bus_->discardPending();  // messages of the previous item are stale now
+    dvd_.reset();
     errorText_.clear();
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
-    g_object_set(playbin_.get(), "uri", uri.constData(), nullptr);
+    if (mode_ == GraphMode::Dvd) {
+        if (!prepareDvd(path))
+            return;
+    } else {
+        const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+        g_object_set(playbin_.get(), "uri", uri.constData(), nullptr);
+    }
     qCDebug(lcGraph) << "render" << path;
 
     const GstStateChangeReturn result = gst_element_set_state(playbin_.get(), GST_STATE_PAUSED);
@@ -364,6 +375,46 @@ void GstMediaGraph::renderFile(const QString& path) {
     } else {
         prerollTimer_.start();  // waits for the first frame or the first error
     }
+}
+
+void GstMediaGraph::reportRenderFailure(const QString& text) {
+    // Reported like any failed render, from the event loop; errorText() says why.
+    errorText_ = text;
+    QMetaObject::invokeMethod(
+        this,
+        [this, ticket = renderTicket_] {
+            if (ticket == renderTicket_ && rendering_) {
+                rendering_ = false;
+                emit renderFinished(false);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool GstMediaGraph::prepareDvd(const QString& path) {
+    const QString folder = dvd::dvdFolderOf(path);
+    std::optional<dvd::DvdVolume> volume = dvd::DvdVolume::read(folder);
+    if (!volume) {
+        qCDebug(lcGraph) << "no DVD in" << folder;
+        reportRenderFailure(dvd::volumeInvalidText());
+        return false;
+    }
+    dvd_ = std::make_unique<dvd::GstDvdNavigation>(
+        playbin_.get(), std::move(*volume),
+        [this](int chapter) { emit dvdChapterStarted(chapter); });
+    // The folder goes to the source as it is; a URI would have to escape it.
+    g_object_set(playbin_.get(), "uri", "dvd://", nullptr);
+    if (sourceSetup_)
+        g_signal_handler_disconnect(playbin_.get(), sourceSetup_);
+    sourceSetup_ = g_signal_connect_data(
+        playbin_.get(), "source-setup",
+        G_CALLBACK(+[](GstElement*, GstElement* source, gpointer data) {
+            if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "device"))
+                g_object_set(source, "device", static_cast<const char*>(data), nullptr);
+        }),
+        g_strdup(QFile::encodeName(folder).constData()),
+        [](gpointer data, GClosure*) { g_free(data); }, GConnectFlags(0));
+    return true;
 }
 
 bool GstMediaGraph::requestState(GstState state, GraphState requested) {
@@ -422,7 +473,12 @@ void GstMediaGraph::clearGraph() {
     if (!playbin_)
         return;
     gst_element_set_state(playbin_.get(), GST_STATE_NULL);
+    dvd_.reset();
     requested_ = GraphState::Stopped;
+}
+
+DvdNavigation* GstMediaGraph::dvdNavigation() {
+    return rendered_ && mode_ == GraphMode::Dvd ? dvd_.get() : nullptr;
 }
 
 AudioTracks* GstMediaGraph::audioTracks() {
@@ -495,8 +551,14 @@ qint64 GstMediaGraph::positionMs() const {
 }
 
 void GstMediaGraph::poll() {
-    if (playbin_)
-        emit positionPolled(positionMs(), durationMs());
+    if (!playbin_)
+        return;
+    if (mode_ == GraphMode::Dvd) {
+        if (dvd_ && dvd_->inTitle())
+            emit dvdCurrentTime(dvd_->titlePositionMs());
+        return;
+    }
+    emit positionPolled(positionMs(), durationMs());
 }
 
 }  // namespace reelvista::playback

@@ -16,6 +16,9 @@
 namespace reelvista::playback {
 
 class PlaybinAudioTracks;
+namespace dvd {
+class GstDvdNavigation;
+}
 
 // Makers of the sinks a render uses; an empty maker picks the default (the window
 // system's video sink, the system's audio output).
@@ -69,7 +72,7 @@ class GstMediaGraph : public MediaGraph,
     void setVolume(double volume) override;
     QString errorText() const override { return errorText_; }
     AudioTracks* audioTracks() override;
-    DvdNavigation* dvdNavigation() override { return nullptr; }
+    DvdNavigation* dvdNavigation() override;
 
     // Where the item is and how long it lasts, in milliseconds from its start (0 unknown).
     qint64 positionMs() const;
@@ -88,6 +91,8 @@ class GstMediaGraph : public MediaGraph,
                                        GValueArray* factories, gpointer self);
 
     void handleError(GstMessage* message);
+    void reportRenderFailure(const QString& text);
+    bool prepareDvd(const QString& path);
     void finishRender(bool rendered);
     void cancelRender();
     bool requestState(GstState state, GraphState requested);
@@ -110,6 +115,8 @@ class GstMediaGraph : public MediaGraph,
     quint64 activation_ = 0;  // counts activations and releases
     std::unique_ptr<BusObserver> bus_;
     std::unique_ptr<PlaybinAudioTracks> audioTracks_;
+    std::unique_ptr<dvd::GstDvdNavigation> dvd_;  // the DVD of the last render in DVD mode
+    gulong sourceSetup_ = 0;                      // hands the DVD folder to the source
     GraphMode mode_ = GraphMode::Normal;
     GraphState requested_ = GraphState::NotInitialised;
     double rate_ = 1.0;

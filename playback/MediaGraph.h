@@ -63,8 +63,12 @@ class MediaGraph : public QObject {
     void renderFinished(bool rendered);
     void graphComplete();
     void streamErrorStopped();
-    // Once a second while the graph runs: position and duration in milliseconds.
+    // Once a second while the graph runs: position and duration in milliseconds. A DVD
+    // reports dvdCurrentTime instead, and only while one of its titles plays.
     void positionPolled(qint64 positionMs, qint64 durationMs);
+    // A DVD chapter started (its number, from 1), or a DVD menu came up (0).
+    void dvdChapterStarted(int chapter);
+    void dvdCurrentTime(qint64 titlePositionMs);
 };
 
 }  // namespace reelvista::playback

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -16,6 +17,7 @@ VideoWindow::VideoWindow(QWidget* parent) : QWidget(parent) {
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
+    setMouseTracking(true);  // DVD menu buttons light up under the pointer
     setMinimumSize(16, 16);
 }
 
@@ -35,6 +37,15 @@ void VideoWindow::resizeEvent(QResizeEvent* event) {
 
 void VideoWindow::mouseDoubleClickEvent(QMouseEvent*) {
     emit doubleClicked();
+}
+
+void VideoWindow::mouseMoveEvent(QMouseEvent* event) {
+    emit pointerMoved(event->position().toPoint());
+}
+
+void VideoWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit pointerReleased(event->position().toPoint());
 }
 
 void VideoWindow::setFullScreenVideo(bool on, QScreen* screen) {

@@ -25,11 +25,16 @@ class VideoWindow : public QWidget {
     void videoHandleChanged(quintptr handle);
     void resized();
     void doubleClicked();
+    // The pointer moved over the window, or the left button was let go on it.
+    void pointerMoved(QPoint at);
+    void pointerReleased(QPoint at);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     bool fullScreen_ = false;

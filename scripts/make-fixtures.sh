@@ -3,6 +3,7 @@
 # already are kept, so a second run costs nothing.
 set -euo pipefail
 out=${1:?usage: make-fixtures.sh OUTPUT_DIR}
+scripts=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 cd "$out"
 
@@ -70,4 +71,6 @@ dvd_title() {
   rm -f dvd-title.mpg
 }
 make dvd2audio/VIDEO_TS/VIDEO_TS.IFO dvd_title
+# A DVD with a menu, chapters, two audio languages and two subtitle languages.
+make dvdmenu/VIDEO_TS/VIDEO_TS.IFO "$scripts/make-dvd.sh" dvdmenu
 exit 0

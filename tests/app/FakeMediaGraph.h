@@ -33,17 +33,23 @@ class FakeDvdNavigation : public playback::DvdNavigation {
     QList<playback::DvdStreamInfo> audio;
     QList<playback::DvdStreamInfo> subtitles;
     int audioChoice = 0;
-    int subtitleChoice = -1;
+    int subtitleChoice = 0;
+    bool subtitlesShown = false;
 
     bool showRootMenu() override { return record("root"); }
     bool nextChapter() override { return record("next"); }
     bool previousChapter() override { return record("previous"); }
     bool fastForward() override { return record("forward"); }
     bool fastBackward() override { return record("backward"); }
-    void pointerMoved(QPoint at) override {
-        record(QStringLiteral("move %1,%2").arg(at.x()).arg(at.y()));
+    bool normalSpeed() override { return record("normal"); }
+    void pointerMoved(QPoint at, QSize window) override {
+        record(QStringLiteral("move %1,%2 in %3x%4")
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(window.width())
+                   .arg(window.height()));
     }
-    void pointerClicked(QPoint at) override {
+    void pointerClicked(QPoint at, QSize) override {
         record(QStringLiteral("click %1,%2").arg(at.x()).arg(at.y()));
     }
     qint64 titleLengthMs() const override { return lengthMs; }
@@ -51,13 +57,19 @@ class FakeDvdNavigation : public playback::DvdNavigation {
     QList<playback::DvdStreamInfo> subtitleStreams() const override { return subtitles; }
     int currentAudio() const override { return audioChoice; }
     int currentSubtitle() const override { return subtitleChoice; }
+    bool subtitlesOn() const override { return subtitlesShown; }
     bool selectAudio(int index) override {
         audioChoice = index;
         return record(QStringLiteral("audio %1").arg(index));
     }
     bool selectSubtitle(int index) override {
         subtitleChoice = index;
+        subtitlesShown = true;
         return record(QStringLiteral("subtitle %1").arg(index));
+    }
+    bool setSubtitlesOn(bool on) override {
+        subtitlesShown = on;
+        return record(on ? QStringLiteral("subtitles on") : QStringLiteral("subtitles off"));
     }
 
   private:
@@ -151,6 +163,8 @@ class FakeMediaGraph : public playback::MediaGraph {
     void complete() { emit graphComplete(); }
     void streamError() { emit streamErrorStopped(); }
     void poll(qint64 positionMs, qint64 durationMs) { emit positionPolled(positionMs, durationMs); }
+    void chapterStart(int chapter) { emit dvdChapterStarted(chapter); }
+    void dvdTime(qint64 positionMs) { emit dvdCurrentTime(positionMs); }
 
   private:
     bool setState(playback::GraphState state) {

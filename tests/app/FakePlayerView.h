@@ -21,6 +21,7 @@ class FakePlayerView : public app::PlayerView {
     QStringList missingFiles;
     bool holdMissingFile = false;
     int beeps = 0;
+    QStringList errorBoxes;
     int volume = 32750;
     int positionBar = -1;
     bool fullScreen = false;
@@ -45,6 +46,7 @@ class FakePlayerView : public app::PlayerView {
         if (auto close = std::exchange(closeBox_, nullptr))
             close();
     }
+    void showErrorBox(const QString& text) override { errorBoxes << text; }
     void beep() override { ++beeps; }
     int volumePosition() const override { return volume; }
     void setPositionBar(int value) override { positionBar = value; }

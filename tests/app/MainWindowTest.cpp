@@ -133,10 +133,11 @@ TEST_F(MainWindow, MenusCarryTheirCaptions) {
     EXPECT_TRUE(action("Menu_Fullscr_Re")->isChecked());
     EXPECT_FALSE(action("Menu_Fullscr")->isChecked());
     // Items of features that are not there yet stay disabled.
-    for (const char* name : {"Menu_OpenDVD", "MMDesktop", "MMDVD_ROOT", "Menu_DVDRoot"})
+    for (const char* name : {"MMDesktop", "MMDVD_ROOT", "Menu_DVDRoot"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
 
-    for (const char* name : {"Menu_Moviedatabase", "Menu_MovieDB", "Menu_SongManager"})
+    for (const char* name :
+         {"Menu_Moviedatabase", "Menu_MovieDB", "Menu_SongManager", "Menu_OpenDVD"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     EXPECT_EQ(action("Menu_Moviedatabase")->text(), QStringLiteral("建立电影数据库(&M)    "));
     EXPECT_EQ(action("Menu_MovieDB")->text(), QStringLiteral("建立电影数据库  "));

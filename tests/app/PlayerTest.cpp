@@ -201,21 +201,19 @@ TEST_F(PlayerTest, PlayWhileTheIntroPlaysPausesItAndStartsTheList) {
     EXPECT_EQ(graph_.rendered.last(), folder_.filePath("one.mkv"));
 }
 
-TEST_F(PlayerTest, EmptyPathShowsPlayingAndTheWatchdogMovesOn) {
-    // A blank line in an opened list takes a row of its own in the visible grid, but the
-    // compacted copy the player reads has no path for the last row.
+TEST_F(PlayerTest, BlankLineOfAnOpenedListMakesNoRowAndTheListPlaysThrough) {
+    // The blank line once took a visible row that the compacted copy lacked, so the player
+    // met a row without a path after the last file.
     list_.ADDtoList(makeFile("one.mkv") + "\r\n\r\n" + makeFile("two.mkv") + "\r\n", false);
-    ASSERT_EQ(list_.nextListRow(), 4);
-    ASSERT_TRUE(list_.hidden().cell(PlayList::PathColumn, 3).isEmpty());
-    player_.setWaits({0, 0, 300, 300});
-    player_.StartPlayRow(3, Player::StartPrelude::None);
-    ASSERT_TRUE(waitUntil([&] { return player_.PlayRow() == 4; }));
-    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
-    EXPECT_TRUE(view_.title.isEmpty());
-    EXPECT_FALSE(graph_.active());
-    EXPECT_TRUE(graph_.rendered.isEmpty());
+    ASSERT_EQ(list_.nextListRow(), 3);
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    graph_.complete();
+    ASSERT_TRUE(waitForItems(2));
+    EXPECT_TRUE(graph_.rendered.last().endsWith("two.mkv"));
+    graph_.complete();
     ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }));
-    EXPECT_TRUE(graph_.rendered.isEmpty());
+    EXPECT_EQ(graph_.rendered.size(), 2);
 }
 
 TEST_F(PlayerTest, LongTitlesAreLeftAligned) {
@@ -307,14 +305,82 @@ TEST_F(PlayerTest, ClosingDuringTheSwitchStartsNothing) {
     EXPECT_FALSE(graph_.active());
 }
 
-TEST_F(PlayerTest, DvdItemIsBrokenUntilDiscsCanPlay) {
+TEST_F(PlayerTest, ADvdRowRendersItsFolderInDvdModeAndPlays) {
+    QDir(folder_.path()).mkpath("VIDEO_TS");
+    addRows({"VIDEO_TS/VIDEO_TS.IFO"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    ASSERT_TRUE(waitUntil([&] { return player_.state() == Player::State::Playing; }));
+    EXPECT_EQ(graph_.mode(), reelvista::playback::GraphMode::Dvd);
+    EXPECT_TRUE(player_.DvdMode());
+    EXPECT_EQ(graph_.state(), GraphState::Playing);
+    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
+    EXPECT_TRUE(view_.errorBoxes.isEmpty());
+}
+
+TEST_F(PlayerTest, ADvdThatCannotPlayShowsItsErrorAndTheListGoesOn) {
     QDir(folder_.path()).mkpath("VIDEO_TS");
     addRows({"VIDEO_TS/VIDEO_TS.IFO", "next.mkv"});
+    graph_.brokenFiles << folder_.filePath("VIDEO_TS/VIDEO_TS.IFO");
     player_.Btn_PlayClick();
-    ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 1; }));
-    EXPECT_EQ(view_.beeps, 1);
-    EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("next.mkv")});
+    ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 2; }));
+    EXPECT_EQ(view_.errorBoxes, QStringList{graph_.errorText()});
+    EXPECT_EQ(graph_.rendered.last(), folder_.filePath("next.mkv"));
+    EXPECT_EQ(graph_.mode(), reelvista::playback::GraphMode::Normal);
 }
+
+TEST_F(PlayerTest, PlayPauseOnADvdPausesThenResumesAtNormalSpeed) {
+    QDir(folder_.path()).mkpath("VIDEO_TS");
+    addRows({"VIDEO_TS/VIDEO_TS.IFO"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitUntil([&] { return player_.state() == Player::State::Playing; }));
+    player_.Btn_FastplayClick();
+    player_.Btn_LowplayClick();
+    player_.Btn_PlayClick();
+    EXPECT_EQ(graph_.state(), GraphState::Paused);
+    EXPECT_EQ(view_.status[0], QStringLiteral("暂停"));
+    player_.Btn_PlayClick();
+    EXPECT_EQ(graph_.state(), GraphState::Playing);
+    EXPECT_EQ(graph_.dvd.commands, (QStringList{"forward", "backward", "normal"}));
+}
+
+struct DvdTimeCase {
+    const char* name;
+    qint64 titleMs;
+    qint64 elapsedMs;
+    bool dragging;
+    int bar;       // -1: unchanged
+    QString text;  // empty: unchanged
+};
+
+void PrintTo(const DvdTimeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DvdTimeTest : public PlayerTest, public ::testing::WithParamInterface<DvdTimeCase> {};
+
+TEST_P(DvdTimeTest, BarAndTextFollowTheTitleTime) {
+    const DvdTimeCase& c = GetParam();
+    player_.setDvdTitleLength(c.titleMs);
+    if (c.dragging)
+        player_.TrackBar_MainMouseDown();
+    view_.positionBar = -1;
+    view_.status[3] = QString();
+    graph_.dvdTime(c.elapsedMs);
+    EXPECT_EQ(view_.positionBar, c.bar);
+    EXPECT_EQ(view_.status[3], c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DvdTimeTest,
+    ::testing::Values(
+        DvdTimeCase{"HalfOfTwoHours", 7'200'000, 3'600'000, false, 5000, "1:00:00 / 2:00:00"},
+        DvdTimeCase{"FramesAreDropped", 6'750'999, 307'900, false, 455, "0:05:07 / 1:52:30"},
+        DvdTimeCase{"HalvesGoToTheEvenNeighbour", 20'000'000, 1'000, false, 0, "0:00:01 / 5:33:20"},
+        DvdTimeCase{"OddHalfGoesUp", 20'000'000, 3'000, false, 2, "0:00:03 / 5:33:20"},
+        DvdTimeCase{"NoLengthYet", 0, 3'600'000, false, -1, ""},
+        DvdTimeCase{"WhileTheBarIsDragged", 7'200'000, 3'600'000, true, -1, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

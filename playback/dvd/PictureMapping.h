@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+#include <optional>
+
+namespace reelvista::playback::dvd {
+
+// The pixel of the picture under a point of the window the picture is shown in, kept to its
+// display aspect (pixel aspect parNumerator/parDenominator) and centred with black bars; none
+// when the point lies on a bar or a size is unknown.
+std::optional<QPoint> windowToPicture(QPoint windowPoint, QSize window, QSize picture,
+                                      int parNumerator = 1, int parDenominator = 1);
+
+}  // namespace reelvista::playback::dvd

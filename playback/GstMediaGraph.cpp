@@ -22,6 +22,10 @@ namespace {
 
 constexpr int kPollIntervalMs = 1000;
 constexpr int kPrerollTimeoutMs = 5000;
+// A disc in a drive may take a while to spin up; a DVD that has not shown its first
+// picture by then never will.
+constexpr int kDvdPrerollTimeoutMs = 20000;
+constexpr int kDvdStallPolls = 6;
 
 ElementPtr makeElement(const char* factory) {
     return adoptFloating(gst_element_factory_make(factory, nullptr));
@@ -63,10 +67,16 @@ GstMediaGraph::GstMediaGraph(GraphSinks sinks, QObject* parent)
     DTrack1_.setInterval(kPollIntervalMs);
     connect(&DTrack1_, &QTimer::timeout, this, &GstMediaGraph::poll);
     prerollTimer_.setSingleShot(true);
-    prerollTimer_.setInterval(kPrerollTimeoutMs);
     // A preroll that takes longer goes on in the background; its errors then arrive as
     // stream errors.
-    connect(&prerollTimer_, &QTimer::timeout, this, [this] { finishRender(true); });
+    connect(&prerollTimer_, &QTimer::timeout, this, [this] {
+        if (mode_ == GraphMode::Dvd) {
+            errorText_ = dvd::decodersMissingText();
+            finishRender(false);
+        } else {
+            finishRender(true);
+        }
+    });
 }
 
 GstMediaGraph::~GstMediaGraph() {
@@ -344,6 +354,8 @@ void GstMediaGraph::renderFile(const QString& path) {
     cancelRender();
     rendered_ = false;
     errorReported_ = false;
+    lastDvdPositionMs_ = -1;
+    dvdStalledPolls_ = 0;
     startOffset_ = 0;
     offsetStreams_ = false;
     rate_ = 1.0;
@@ -373,7 +385,8 @@ void GstMediaGraph::renderFile(const QString& path) {
     } else if (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL) {
         finishRender(true);
     } else {
-        prerollTimer_.start();  // waits for the first frame or the first error
+        // Waits for the first frame or the first error.
+        prerollTimer_.start(mode_ == GraphMode::Dvd ? kDvdPrerollTimeoutMs : kPrerollTimeoutMs);
     }
 }
 
@@ -550,12 +563,33 @@ qint64 GstMediaGraph::positionMs() const {
     return duration > 0 ? qMin(ms, duration) : ms;
 }
 
+void GstMediaGraph::watchDvdStall(qint64 titlePositionMs) {
+    // The DVD source cannot decode some streams (MPEG-1 Layer II audio) and then stands
+    // still without a word: a title that does not move while playing counts as broken.
+    if (titlePositionMs != lastDvdPositionMs_ || requested_ != GraphState::Playing) {
+        lastDvdPositionMs_ = titlePositionMs;
+        dvdStalledPolls_ = 0;
+        return;
+    }
+    if (++dvdStalledPolls_ < kDvdStallPolls || errorReported_)
+        return;
+    qCDebug(lcGraph) << "DVD title stands still at" << titlePositionMs << "ms";
+    errorReported_ = true;
+    errorText_ = dvd::decodersMissingText();
+    DTrack1_.stop();
+    requested_ = GraphState::Stopped;
+    emit streamErrorStopped();
+}
+
 void GstMediaGraph::poll() {
     if (!playbin_)
         return;
     if (mode_ == GraphMode::Dvd) {
-        if (dvd_ && dvd_->inTitle())
-            emit dvdCurrentTime(dvd_->titlePositionMs());
+        if (dvd_ && dvd_->inTitle()) {
+            const qint64 position = dvd_->titlePositionMs();
+            watchDvdStall(position);
+            emit dvdCurrentTime(position);
+        }
         return;
     }
     emit positionPolled(positionMs(), durationMs());

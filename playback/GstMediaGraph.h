@@ -99,6 +99,7 @@ class GstMediaGraph : public MediaGraph,
     std::optional<qint64> queryPosition() const;
     void seekFromHere();
     void poll();
+    void watchDvdStall(qint64 titlePositionMs);
     void applyActive(bool active);
     ElementPtr makeAudioSink();
     void joinWhileActive(FilterProvider& provider);
@@ -117,6 +118,8 @@ class GstMediaGraph : public MediaGraph,
     std::unique_ptr<PlaybinAudioTracks> audioTracks_;
     std::unique_ptr<dvd::GstDvdNavigation> dvd_;  // the DVD of the last render in DVD mode
     gulong sourceSetup_ = 0;                      // hands the DVD folder to the source
+    qint64 lastDvdPositionMs_ = -1;
+    int dvdStalledPolls_ = 0;
     GraphMode mode_ = GraphMode::Normal;
     GraphState requested_ = GraphState::NotInitialised;
     double rate_ = 1.0;

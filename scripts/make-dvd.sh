@@ -2,9 +2,12 @@
 # Authors a small PAL DVD folder: a root menu with two buttons ("play" and "chapter 2"), and
 # one 12-second title in three chapters with English AC-3 5.1 audio (440 Hz), French LPCM
 # stereo audio (880 Hz) and English and French subtitles.
-# usage: make-dvd.sh OUTPUT_DIR   (the DVD's VIDEO_TS folder is made inside it)
+# With "mp2", the title's only audio is an MPEG-1 Layer II stream instead, which GStreamer's
+# DVD source cannot play.
+# usage: make-dvd.sh OUTPUT_DIR [mp2]   (the DVD's VIDEO_TS folder is made inside it)
 set -euo pipefail
-out=${1:?usage: make-dvd.sh OUTPUT_DIR}
+out=${1:?usage: make-dvd.sh OUTPUT_DIR [mp2]}
+audio=${2:-ac3+lpcm}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
@@ -31,11 +34,18 @@ XML
 spumux -v 0 menu.xml < menu-bg.mpg > menu.mpg 2>/dev/null
 
 # The title.
-ff -f lavfi -i "testsrc=size=352x288:rate=25:duration=12" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=12" \
-  -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=12" \
-  -map 0 -map 1 -map 2 -target pal-dvd -s 352x288 -aspect 4:3 -b:v 1500k \
-  -c:a:0 ac3 -ac:a:0 6 -c:a:1 pcm_s16be -ac:a:1 2 title-bg.mpg
+if [ "$audio" = mp2 ]; then
+  ff -f lavfi -i "testsrc=size=352x288:rate=25:duration=12" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=12" \
+    -map 0 -map 1 -target pal-dvd -s 352x288 -aspect 4:3 -b:v 1500k \
+    -c:a mp2 -ar 48000 -ac 2 -b:a 224k title-bg.mpg
+else
+  ff -f lavfi -i "testsrc=size=352x288:rate=25:duration=12" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=12" \
+    -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=12" \
+    -map 0 -map 1 -map 2 -target pal-dvd -s 352x288 -aspect 4:3 -b:v 1500k \
+    -c:a:0 ac3 -ac:a:0 6 -c:a:1 pcm_s16be -ac:a:1 2 title-bg.mpg
+fi
 for lang in en:40:white fr:190:yellow; do
   IFS=: read -r code x colour <<<"$lang"
   ff -f lavfi -i "color=c=black:size=352x288" -frames:v 1 \

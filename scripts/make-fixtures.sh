@@ -73,4 +73,6 @@ dvd_title() {
 make dvd2audio/VIDEO_TS/VIDEO_TS.IFO dvd_title
 # A DVD with a menu, chapters, two audio languages and two subtitle languages.
 make dvdmenu/VIDEO_TS/VIDEO_TS.IFO "$scripts/make-dvd.sh" dvdmenu
+# The same with MPEG-1 Layer II audio, which the DVD source cannot play.
+make dvdmp2/VIDEO_TS/VIDEO_TS.IFO "$scripts/make-dvd.sh" dvdmp2 mp2
 exit 0

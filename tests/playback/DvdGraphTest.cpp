@@ -292,4 +292,29 @@ TEST_F(DvdDamageTest, ATruncatedTitleNeverHangs) {
     EXPECT_FALSE(graph_.active());
 }
 
+TEST(DvdSilentStall, ATitleThatStandsStillIsReportedBroken) {
+    const QString ifo = existingFixture("dvdmp2/VIDEO_TS/VIDEO_TS.IFO");
+    ASSERT_FALSE(ifo.isEmpty());
+    GstMediaGraph graph{GraphSinks{timedFakeSink, timedFakeSink}};
+    graph.setMode(GraphMode::Dvd);
+    QSignalSpy chapters(&graph, &MediaGraph::dvdChapterStarted);
+    QSignalSpy errors(&graph, &MediaGraph::streamErrorStopped);
+    ASSERT_TRUE(renderAndWait(graph, ifo)) << graph.errorText().toStdString();
+    ASSERT_TRUE(graph.play());
+    ASSERT_TRUE(waitUntil([&] { return chapters.contains({0}); }, 10s));
+    auto* dvd = dynamic_cast<dvd::GstDvdNavigation*>(graph.dvdNavigation());
+    ASSERT_NE(dvd, nullptr);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            dvd->pointerMoved(kPlayButton, kWindow);
+            return dvd->pointerOverButton();
+        },
+        5s));
+    dvd->pointerClicked(kPlayButton, kWindow);
+    ASSERT_TRUE(waitUntil([&] { return chapters.contains({1}); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return errors.count() == 1; }, 15s));
+    EXPECT_EQ(graph.errorText(), dvd::decodersMissingText());
+    graph.setActive(false);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gst/video/navigation.h>
 
+#include <deque>
+
 #include "platform/LogCategories.h"
 #include "playback/dvd/PictureMapping.h"
 #include "playback/dvd/StreamCaptions.h"
@@ -32,6 +34,17 @@ int intField(const GstStructure* structure, const char* name, int fallback) {
 }
 
 }  // namespace
+
+struct GstDvdNavigation::EventQueue {
+    QMutex lock;
+    std::deque<GstEvent*> pending;
+    bool draining = false;  // a worker sends what is pending
+
+    ~EventQueue() {
+        for (GstEvent* event : pending)
+            gst_event_unref(event);
+    }
+};
 
 struct GstDvdNavigation::Streams {
     QMutex lock;
@@ -174,6 +187,23 @@ GstPadProbeReturn onSourceEvent(GstPad* pad, GstPadProbeInfo* info, gpointer dat
     return GST_PAD_PROBE_OK;
 }
 
+void drainEvents(GstElement* pipeline, gpointer data) {
+    const auto& queue = *static_cast<std::shared_ptr<GstDvdNavigation::EventQueue>*>(data);
+    for (;;) {
+        GstEvent* event = nullptr;
+        {
+            const QMutexLocker lock(&queue->lock);
+            if (queue->pending.empty()) {
+                queue->draining = false;
+                return;
+            }
+            event = queue->pending.front();
+            queue->pending.pop_front();
+        }
+        gst_element_send_event(pipeline, event);
+    }
+}
+
 bool hasName(GstElement* element, const char* name) {
     gchar* own = gst_element_get_name(element);
     const bool equal = g_strcmp0(own, name) == 0;
@@ -188,7 +218,8 @@ GstDvdNavigation::GstDvdNavigation(GstElement* playbin, DvdVolume volume,
     : playbin_(playbin),
       volume_(std::move(volume)),
       chapterStarted_(std::move(chapterStarted)),
-      streams_(std::make_shared<Streams>()) {
+      streams_(std::make_shared<Streams>()),
+      events_(std::make_shared<EventQueue>()) {
     rewind_.setInterval(kRewindStepMs);
     QObject::connect(&rewind_, &QTimer::timeout, [this] { rewindStep(); });
     elementAddedHandler_ = g_signal_connect_data(
@@ -226,6 +257,20 @@ void GstDvdNavigation::onElementAdded(GstBin*, GstBin*, GstElement* element, gpo
             gst_object_unref(streams->demuxer);
         streams->demuxer = GST_ELEMENT(gst_object_ref(element));
     }
+}
+
+void GstDvdNavigation::sendLater(std::initializer_list<GstEvent*> events) {
+    // The DVD source answers events under the lock its reading thread holds, which a disc
+    // in a drive may keep for seconds: events go from one of GStreamer's worker threads at
+    // a time, in the order they were given, never from the interface thread.
+    const QMutexLocker lock(&events_->lock);
+    events_->pending.insert(events_->pending.end(), events);
+    if (events_->draining)
+        return;
+    events_->draining = true;
+    gst_element_call_async(
+        playbin_, drainEvents, new std::shared_ptr<EventQueue>(events_),
+        [](gpointer data) { delete static_cast<std::shared_ptr<EventQueue>*>(data); });
 }
 
 bool GstDvdNavigation::handleBusMessage(GstMessage* message) {
@@ -289,8 +334,8 @@ qint64 GstDvdNavigation::titleLengthMs() const {
 bool GstDvdNavigation::showRootMenu() {
     rewind_.stop();
     rate_ = 1.0;
-    return gst_element_send_event(
-        playbin_, gst_navigation_event_new_command(GST_NAVIGATION_COMMAND_DVD_ROOT_MENU));
+    sendLater({gst_navigation_event_new_command(GST_NAVIGATION_COMMAND_DVD_ROOT_MENU)});
+    return true;
 }
 
 bool GstDvdNavigation::seekChapter(int step) {
@@ -308,7 +353,9 @@ bool GstDvdNavigation::seekChapter(int step) {
         return false;
     rewind_.stop();
     rate_ = 1.0;
-    return gst_element_seek_simple(playbin_, format, GST_SEEK_FLAG_FLUSH, target);
+    sendLater({gst_event_new_seek(1.0, format, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, target,
+                                  GST_SEEK_TYPE_NONE, -1)});
+    return true;
 }
 
 bool GstDvdNavigation::nextChapter() {
@@ -320,9 +367,10 @@ bool GstDvdNavigation::previousChapter() {
 }
 
 bool GstDvdNavigation::seekAtRate(double rate, GstSeekFlags flags, gint64 position) {
-    return gst_element_seek(playbin_, rate, GST_FORMAT_TIME,
-                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | flags), GST_SEEK_TYPE_SET, position,
-                            GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    sendLater(
+        {gst_event_new_seek(rate, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | flags),
+                            GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)});
+    return true;
 }
 
 bool GstDvdNavigation::fastForward() {
@@ -395,18 +443,18 @@ std::optional<QPoint> GstDvdNavigation::picturePoint(QPoint windowPosition,
 
 void GstDvdNavigation::pointerMoved(QPoint windowPosition, QSize windowSize) {
     if (const auto at = picturePoint(windowPosition, windowSize))
-        gst_element_send_event(playbin_, gst_navigation_event_new_mouse_move(
-                                             at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE));
+        sendLater(
+            {gst_navigation_event_new_mouse_move(at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE)});
 }
 
 void GstDvdNavigation::pointerClicked(QPoint windowPosition, QSize windowSize) {
     const auto at = picturePoint(windowPosition, windowSize);
     if (!at)
         return;
-    gst_element_send_event(playbin_, gst_navigation_event_new_mouse_button_press(
-                                         1, at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE));
-    gst_element_send_event(playbin_, gst_navigation_event_new_mouse_button_release(
-                                         1, at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE));
+    sendLater({gst_navigation_event_new_mouse_button_press(1, at->x(), at->y(),
+                                                           GST_NAVIGATION_MODIFIER_NONE),
+               gst_navigation_event_new_mouse_button_release(1, at->x(), at->y(),
+                                                             GST_NAVIGATION_MODIFIER_NONE)});
 }
 
 QList<DvdStreamInfo> GstDvdNavigation::audioStreams() const {

@@ -6,6 +6,7 @@
 #include <gst/gst.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "playback/DvdNavigation.h"
@@ -56,6 +57,8 @@ class GstDvdNavigation : public DvdNavigation {
 
     // Shared with the streaming threads; outlives this object while a callback runs.
     struct Streams;
+    // Events on their way to the pipeline, shared with the worker that sends them.
+    struct EventQueue;
 
   private:
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer data);
@@ -65,11 +68,13 @@ class GstDvdNavigation : public DvdNavigation {
     void rewindStep();
     std::optional<QPoint> picturePoint(QPoint windowPosition, QSize windowSize) const;
     bool sendToDemuxer(GstStructure* structure);
+    void sendLater(std::initializer_list<GstEvent*> events);
 
     GstElement* playbin_;  // owned by the graph, which outlives this object
     DvdVolume volume_;
     std::function<void(int)> chapterStarted_;
     std::shared_ptr<Streams> streams_;
+    std::shared_ptr<EventQueue> events_;
     gulong elementAddedHandler_ = 0;
     int title_ = 0;  // 0: a menu or nothing yet
     int chapter_ = 0;

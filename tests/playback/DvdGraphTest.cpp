@@ -124,7 +124,8 @@ TEST_F(DvdGraphTest, NextChapterThenPreviousChapter) {
     QSignalSpy chapters(&graph_, &MediaGraph::dvdChapterStarted);
     ASSERT_TRUE(dvd_->nextChapter());
     ASSERT_TRUE(waitUntil([&] { return chapters.contains({2}); }, 5s));
-    EXPECT_GE(titlePosition(), 3500);
+    // The chapter is announced as the source reaches it, a little before it shows.
+    EXPECT_TRUE(waitUntil([&] { return titlePosition() >= 3500; }, 3s)) << titlePosition();
     ASSERT_TRUE(dvd_->previousChapter());
     EXPECT_TRUE(waitUntil([&] { return chapters.last() == QVariantList{1}; }, 5s));
 }

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "app/Commands.h"
 #include "app/DvdMenus.h"
@@ -27,7 +28,7 @@
 #include "library/TDM.h"
 #include "platform/IniRegistry.h"
 #include "platform/InstanceChannel.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramPaths.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoWindow.h"
 #include "playback/balancer/TBalancer.h"
@@ -46,6 +47,19 @@ QWidget* marginSplitter(QWidget* parent) {
     auto* margin = new QWidget(parent);
     margin->setFixedWidth(4);
     return margin;
+}
+
+// The library and the settings cannot be kept: the user is told once the window shows, and
+// the program goes on.
+void showUserFolderProblem(QWidget* window, const QString& problem) {
+    qWarning("%s", qUtf8Printable(problem));
+    QTimer::singleShot(0, window, [window, problem] {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reelvista"), problem,
+                                    QMessageBox::Ok, window);
+        box->setObjectName(QStringLiteral("UserFolderBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 }
 
 }  // namespace
@@ -220,9 +234,12 @@ void TForm_Main::setLibraryFolder(const QString& folder) {
 }
 
 void TForm_Main::FormCreate() {
-    ProgramFolder = reelvista::platform::programFolder();
-    library_->setLibraryFolder(ProgramFolder);
+    const reelvista::platform::ProgramPaths& paths = reelvista::platform::programPaths();
+    ProgramFolder = paths.programFolder;
+    library_->setLibraryFolder(paths.libraryFolder);
     player_->setProgramFolder(ProgramFolder);
+    if (const QString problem = reelvista::platform::prepareUserFolders(paths); !problem.isEmpty())
+        showUserFolderProblem(this, problem);
     resize(790, height());
     TPlaySong.start();
     setUpDecoders();
@@ -250,15 +267,17 @@ void TForm_Main::FormShow() {
     library_->setPlayListHeaders();
     LoadRemoteKeys();
     writeRendererValues();
-    if (QFile::exists(ProgramFolder + kIntroClip))
-        player_->playCompanionClip(ProgramFolder + kIntroClip, false);
+    const QString intro = reelvista::platform::programPaths().dataFolder + kIntroClip;
+    if (QFile::exists(intro))
+        player_->playCompanionClip(intro, false);
 }
 
 void TForm_Main::TPlaySongTimer() {
     TPlaySong.stop();
     if (commandLine_.size() <= 1) {
-        if (QFile::exists(ProgramFolder + kStartClip))
-            player_->playCompanionClip(ProgramFolder + kStartClip, true);
+        const QString start = reelvista::platform::programPaths().dataFolder + kStartClip;
+        if (QFile::exists(start))
+            player_->playCompanionClip(start, true);
         return;
     }
     for (qsizetype i = 1; i < commandLine_.size(); ++i)
@@ -384,13 +403,13 @@ void TForm_Main::leaveFullScreen() {
 // ---- the decoders and the sound items at the moments of the item switch
 
 void TForm_Main::setUpDecoders() {
-    decoderSlots_.fill(loadDecoderNames(ProgramFolder));
+    decoderSlots_.fill(loadDecoderNames(reelvista::platform::programPaths().settingsFolder));
     reelvista::platform::IniRegistry registry(reelvista::platform::IniRegistry::userStoreFile());
     removeExtensionKeys(registry);
 }
 
 void TForm_Main::LoadRemoteKeys() {
-    remote_->LoadRemoteKeys(ProgramFolder);
+    remote_->LoadRemoteKeys(reelvista::platform::programPaths().settingsFolder);
 }
 
 void TForm_Main::writeRendererValues() {

@@ -11,7 +11,7 @@
 #include "builder/LibraryBuild.h"
 #include "library/LibraryConnection.h"
 #include "library/LibraryFiles.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramPaths.h"
 
 namespace reelvista::builder {
 
@@ -20,7 +20,7 @@ namespace {
 const QString kUsage = QStringLiteral(
     "用法: reelvista-build [--database 文件] [--exclude .扩展名]... 主文件夹...\n"
     "按主文件夹里的 类型/艺术家/电影 文件夹重新建立电影数据库。\n"
-    "  --database 文件      数据库文件（默认为程序文件夹中的 MovieDataBaseEN.db）\n"
+    "  --database 文件      数据库文件（默认为程序的 MovieDataBaseEN.db）\n"
     "  --exclude .扩展名    不加入该扩展名的文件，可以重复（默认读取建库设置文件）\n");
 
 struct CommandLine {
@@ -130,16 +130,22 @@ int runBuildCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         }
         settings.mainFolders.append(mainFolderPath(argument));
     }
-    const QString programFolder = platform::programFolder();
+    const platform::ProgramPaths& paths = platform::programPaths();
+    if (line.databaseFile.isEmpty()) {
+        if (const QString problem = platform::prepareUserFolders(paths); !problem.isEmpty()) {
+            progress << QStringLiteral("错误: %1").arg(problem) << Qt::endl;
+            return kBuildFailed;
+        }
+    }
     if (!line.exclusions.isEmpty()) {
         settings.exclusions = ExclusionList(line.exclusions);
-    } else if (const auto stored = loadExclusionList(builderSettingsFile(programFolder))) {
+    } else if (const auto stored = loadExclusionList(builderSettingsFile(paths.settingsFolder))) {
         settings.exclusions = ExclusionList(*stored);
     }
 
     library::LibraryConnection connection;
     connection.setDatabaseFile(line.databaseFile.isEmpty()
-                                   ? library::connectionText(programFolder)
+                                   ? library::connectionText(paths.libraryFolder)
                                    : QFileInfo(line.databaseFile).absoluteFilePath());
     bool libraryBusy = false;
     ProgressPrinter printer(progress);

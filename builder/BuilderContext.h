@@ -29,6 +29,9 @@ struct BuilderContext {
     BuilderPrompts& prompts;
     platform::Registry& registry;
     platform::AssociationNotifier& shell;
+    // Where the program lies, for the file associations; empty when the settings file lies
+    // beside the program.
+    QString associatedFolder = {};
 };
 
 }  // namespace reelvista::builder

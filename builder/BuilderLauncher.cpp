@@ -7,7 +7,7 @@
 #include "library/TDM.h"
 #include "platform/DesktopAssociations.h"
 #include "platform/IniRegistry.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramPaths.h"
 
 namespace reelvista::builder {
 
@@ -17,17 +17,18 @@ bool openBuilderWindow(QWidget* parent, TDM& dm, bool& libraryBusy,
     if (openWindow || libraryBusy)
         return false;
 
-    const QString programFolder = platform::programFolder();
+    const platform::ProgramPaths& paths = platform::programPaths();
     // The tree's load sets the connection text; without one there is no library to show.
     if (dm.A22D1O1Cao1n1.databaseFile().isEmpty())
-        dm.setConnectionText(programFolder);
+        dm.setConnectionText(paths.libraryFolder);
 
     DialogPrompts prompts;
     platform::IniRegistry registry(platform::IniRegistry::userStoreFile());
     platform::DesktopAssociations shell = platform::DesktopAssociations::forCurrentUser();
-    auto* window = new TForm_Auto(BuilderContext{dm.A22D1O1Cao1n1, libraryBusy, startTreeReload,
-                                                 programFolder, prompts, registry, shell},
-                                  parent);
+    auto* window = new TForm_Auto(
+        BuilderContext{dm.A22D1O1Cao1n1, libraryBusy, startTreeReload, paths.settingsFolder,
+                       prompts, registry, shell, paths.programFolder},
+        parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     openWindow = window;
     window->exec();

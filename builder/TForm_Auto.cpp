@@ -181,7 +181,9 @@ void TForm_Auto::FormShow() {
 void TForm_Auto::Timer1Timer() {
     Timer1->stop();
     try {
-        writeFileAssociations(context_.registry, context_.shell, context_.programFolder);
+        writeFileAssociations(context_.registry, context_.shell,
+                              context_.associatedFolder.isEmpty() ? context_.programFolder
+                                                                  : context_.associatedFolder);
     } catch (const platform::PlatformError& error) {
         context_.prompts.showError(this, error.text());
     }

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 #include "dialogs/HelpSettings.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramPaths.h"
 
 namespace reelvista::dialogs {
 
@@ -24,8 +24,8 @@ QUrl authorMailUrl(const HelpSettings& settings);
 // Each opens its address with the desktop's handler (QDesktopServices, whose handlers tests
 // can replace). False when nothing could be opened; a missing help page, browser or mail
 // program is left to the desktop.
-bool openHelp(const QString& programFolder = platform::programFolder());
-bool openHomePage(const QString& programFolder = platform::programFolder());
-bool openAuthorMail(const QString& programFolder = platform::programFolder());
+bool openHelp(const QString& programFolder = platform::programPaths().dataFolder);
+bool openHomePage(const QString& programFolder = platform::programPaths().settingsFolder);
+bool openAuthorMail(const QString& programFolder = platform::programPaths().settingsFolder);
 
 }  // namespace reelvista::dialogs

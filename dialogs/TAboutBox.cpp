@@ -6,7 +6,7 @@
 #include <QShowEvent>
 
 #include "dialogs/HelpCommands.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Rounding.h"
 #include "resources/Icons.h"
 
@@ -45,7 +45,7 @@ int centredButtonLeft(int outerWidth, int buttonWidth) {
 TAboutBox::TAboutBox(QWidget* parent, QString programFolder)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      programFolder_(programFolder.isEmpty() ? platform::programFolder()
+      programFolder_(programFolder.isEmpty() ? platform::programPaths().settingsFolder
                                              : std::move(programFolder)) {
     setObjectName(QStringLiteral("TAboutBox"));
     setWindowTitle(QStringLiteral("       About"));

@@ -8,6 +8,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
+#include "platform/ProgramPaths.h"
 #include "platform/XdgFolders.h"
 
 namespace reelvista::platform {
@@ -66,8 +67,11 @@ DesktopAssociations::DesktopAssociations(QString executable, QString configFolde
       runTool_(runQuietly) {}
 
 DesktopAssociations DesktopAssociations::forCurrentUser() {
-    return DesktopAssociations(QCoreApplication::applicationFilePath(), userConfigFolder(),
-                               userDataFolder());
+    DesktopAssociations associations(QCoreApplication::applicationFilePath(), userConfigFolder(),
+                                     userDataFolder());
+    if (programPaths().installed)
+        associations.setIcon(kInstalledIcon);
+    return associations;
 }
 
 QString DesktopAssociations::desktopEntryFile() const {
@@ -92,7 +96,7 @@ void DesktopAssociations::associationsChanged(const QStringList& extensions) {
                 mimeTypes.append(type);
         }
     }
-    writeTextFile(desktopEntryFile(), desktopEntryText(executable_, mimeTypes));
+    writeTextFile(desktopEntryFile(), desktopEntryText(executable_, mimeTypes, icon_));
     const bool videoCd = mimeTypes.contains(kVideoCdMimeType);
     if (videoCd)
         writeTextFile(mimePackageFile(), kMimePackage.arg(kVideoCdMimeType));
@@ -145,7 +149,8 @@ QString desktopExecArgument(const QString& path) {
     return quoted;
 }
 
-QString desktopEntryText(const QString& executable, const QStringList& mimeTypes) {
+QString desktopEntryText(const QString& executable, const QStringList& mimeTypes,
+                         const QString& icon) {
     QString types;
     for (const QString& type : mimeTypes)
         types += type + QLatin1Char(';');
@@ -156,11 +161,11 @@ QString desktopEntryText(const QString& executable, const QStringList& mimeTypes
                "GenericName=电影播放器\n"
                "Comment=电影库与播放器\n"
                "Exec=%1 %F\n"
-               "Icon=video-x-generic\n"
+               "Icon=%3\n"
                "Terminal=false\n"
                "Categories=AudioVideo;Video;Player;\n"
                "MimeType=%2\n")
-        .arg(desktopExecArgument(executable), types);
+        .arg(desktopExecArgument(executable), types, icon);
 }
 
 QString withEntryFirst(const QString& list, const QString& entry) {

@@ -13,6 +13,9 @@ namespace reelvista::platform {
 inline constexpr QLatin1String kDesktopEntryName{"reelvista.desktop"};
 // The type of a Video CD's movie file (".DAT"), which the desktop's MIME database lacks.
 inline constexpr QLatin1String kVideoCdMimeType{"video/x-vcd"};
+// The desktop's own video icon, and the one an installed program brings into the icon theme.
+inline constexpr QLatin1String kGenericVideoIcon{"video-x-generic"};
+inline constexpr QLatin1String kInstalledIcon{"reelvista"};
 
 // Makes the program the desktop's handler of the extensions for the current user: a desktop
 // entry in the user's applications folder, a MIME package for the Video CD type, and the
@@ -26,10 +29,13 @@ class DesktopAssociations : public AssociationNotifier {
     // configFolder and dataFolder stand for $XDG_CONFIG_HOME and $XDG_DATA_HOME.
     DesktopAssociations(QString executable, QString configFolder, QString dataFolder);
 
-    // For the running executable and the user's own folders.
+    // For the running executable and the user's own folders; an installed program's entry
+    // shows the program's icon.
     static DesktopAssociations forCurrentUser();
 
     void setToolRunner(ToolRunner runner) { runTool_ = std::move(runner); }
+    // The icon of the desktop entry: a theme icon's name or a file.
+    void setIcon(QString icon) { icon_ = std::move(icon); }
 
     void associationsChanged(const QStringList& extensions) override;
 
@@ -42,6 +48,7 @@ class DesktopAssociations : public AssociationNotifier {
     QString configFolder_;
     QString dataFolder_;
     ToolRunner runTool_;
+    QString icon_ = kGenericVideoIcon;
 };
 
 // The MIME types of files with the extension (compared without regard to case); none for an
@@ -52,7 +59,8 @@ QStringList mimeTypesOfExtension(const QString& extension);
 QString desktopExecArgument(const QString& path);
 
 // The desktop entry that opens files of the MIME types with the executable.
-QString desktopEntryText(const QString& executable, const QStringList& mimeTypes);
+QString desktopEntryText(const QString& executable, const QStringList& mimeTypes,
+                         const QString& icon = kGenericVideoIcon);
 
 // A mimeapps.list value ("a.desktop;b.desktop;") with the entry moved to its front.
 QString withEntryFirst(const QString& list, const QString& entry);

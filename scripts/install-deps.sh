@@ -21,10 +21,13 @@ packages=(
   # fuzzers: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for reports
   clang libclang-rt-14-dev llvm
   # headless interface, fonts, test media
-  xvfb xauth fonts-noto-cjk ffmpeg dvdauthor
+  xvfb xauth xdotool fonts-noto-cjk ffmpeg dvdauthor
   xserver-xorg-video-dummy openbox x11-xserver-utils
   # desktop integration
   desktop-file-utils dbus-x11 dbus-daemon
+  # installed layout and Debian package: icon pictures, package dependencies, metainfo check,
+  # the X client that closes the installed program's windows in its test
+  librsvg2-bin dpkg-dev appstream libxcb1-dev
 )
 
 missing=()

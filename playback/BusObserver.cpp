@@ -39,6 +39,9 @@ void BusObserver::removeSyncFilter(BusSyncFilter& filter) {
 }
 
 GstBusSyncReply BusObserver::onSyncMessage(GstBus*, GstMessage* message, gpointer self) {
+    // A handler that drops a message owns it: every message is released here, or the
+    // elements it names (the pipeline itself among them) would never be freed.
+    const MessagePtr owned(message);
     auto* observer = static_cast<BusObserver*>(self);
     {
         const QMutexLocker lock(&observer->syncLock_);

@@ -216,6 +216,19 @@ TEST_F(DvdGraphTest, SubtitlesGoOnAndOff) {
     EXPECT_FALSE(dvd_->subtitlesOn());
 }
 
+TEST_F(DvdGraphTest, AReleasedDvdLeavesNoPipelineBehind) {
+    ASSERT_NO_FATAL_FAILURE(openMenu());
+    ASSERT_NO_FATAL_FAILURE(playTitle());
+    ASSERT_TRUE(dvd_->selectAudio(1));
+    dvd_->nextChapter();
+    bool finalized = false;
+    GObject* pipeline = G_OBJECT(graph_.pipeline());
+    g_object_weak_ref(
+        pipeline, [](gpointer done, GObject*) { *static_cast<bool*>(done) = true; }, &finalized);
+    graph_.setActive(false);
+    EXPECT_TRUE(waitUntil([&] { return finalized; }, 3s));
+}
+
 TEST_F(DvdGraphTest, TheTitlePlaysToTheEnd) {
     ASSERT_NO_FATAL_FAILURE(openMenu());
     QSignalSpy complete(&graph_, &MediaGraph::graphComplete);

@@ -279,3 +279,29 @@ TEST_F(GraphTest, OtherPartsReceiveTheMessageTypesTheyRegisterFor) {
 }
 
 }  // namespace
+
+namespace {
+
+void markFinalized(gpointer done, GObject*) {
+    *static_cast<bool*>(done) = true;
+}
+
+// A long list plays hundreds of items: each one's pipeline, with its threads and sockets,
+// must be gone once the graph is released, whether the item played or failed.
+TEST_F(GraphTest, AReleasedGraphLeavesNoPipelineBehind) {
+    for (const char* name : {"mkv3.mkv", "notvideo.mkv"}) {
+        bool finalized = false;
+        graph_.setActive(true);
+        GObject* pipeline = G_OBJECT(graph_.pipeline());
+        g_object_weak_ref(pipeline, markFinalized, &finalized);
+        renderAndWait(graph_, fixture(name));
+        graph_.play();
+        processEventsFor(300ms);
+        graph_.setActive(false);
+        EXPECT_TRUE(waitUntil([&] { return finalized; }, 3s)) << name;
+        if (!finalized)
+            g_object_weak_unref(pipeline, markFinalized, &finalized);
+    }
+}
+
+}  // namespace

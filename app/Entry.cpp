@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include <clocale>
+#include <cstdio>
 #include <optional>
 
 #include "app/TForm_Main.h"
@@ -40,7 +41,10 @@ int runApplication(int argc, char** argv, const std::function<void(TForm_Main&)>
             const QString name = arguments.at(1);
             fileName = name.trimmed().isEmpty() ? name : QFileInfo(name).absoluteFilePath();
         }
-        channel.handOver(fileName);
+        if (!channel.handOver(fileName)) {
+            std::fprintf(stderr, "Reelvista: %s\n", qUtf8Printable(channel.handOverError()));
+            return 1;
+        }
         return 0;
     }
 

@@ -18,22 +18,28 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-enum class EntryKind { Folder, File, Missing };
+enum class EntryKind { Folder, File, Other };
 
+// Only folders and regular files count: a named pipe, socket or device would block or
+// stream for ever when played or examined.
 EntryKind kindOf(DIR* dir, const dirent& entry) {
     switch (entry.d_type) {
         case DT_DIR:
             return EntryKind::Folder;
+        case DT_REG:
+            return EntryKind::File;
         case DT_LNK:
         case DT_UNKNOWN: {
             // stat follows the link; a dangling link leads nowhere and is no entry.
             struct stat info {};
             if (fstatat(dirfd(dir), entry.d_name, &info, 0) != 0)
-                return EntryKind::Missing;
-            return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::File;
+                return EntryKind::Other;
+            if (S_ISDIR(info.st_mode))
+                return EntryKind::Folder;
+            return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
         }
         default:
-            return EntryKind::File;
+            return EntryKind::Other;
     }
 }
 
@@ -89,6 +95,13 @@ bool matchesMask(const QString& name, const QString& mask) {
     return m == mask.size();
 }
 
+std::optional<FolderIdentity> folderIdentity(const QString& folder) {
+    struct stat info {};
+    if (stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
 FolderListing listFolder(const QString& folder) {
     FolderListing listing;
     const DirHandle dir(opendir(QFile::encodeName(folder).constData()));
@@ -98,7 +111,7 @@ FolderListing listFolder(const QString& folder) {
         if (entry->d_name[0] == '.')
             continue;
         const EntryKind kind = kindOf(dir.get(), *entry);
-        if (kind == EntryKind::Missing)
+        if (kind == EntryKind::Other)
             continue;
         (kind == EntryKind::Folder ? listing.folders : listing.files)
             .append(QFile::decodeName(entry->d_name));

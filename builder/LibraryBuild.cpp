@@ -1,5 +1,6 @@
 #include "builder/LibraryBuild.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "builder/BuildMessages.h"
@@ -29,6 +30,36 @@ QStringList joinedAll(const QString& folder, const QStringList& names) {
 
 }  // namespace
 
+// Puts a folder on the walk's path for as long as it is walked; entered() is false when the
+// folder is already on the path.
+class LibraryBuild::FolderOnPath {
+  public:
+    FolderOnPath(std::vector<FolderIdentity>& path, const QString& folder) : path_(path) {
+        const std::optional<FolderIdentity> identity = folderIdentity(folder);
+        if (!identity)
+            return;  // gone or no folder: its listing is empty
+        if (std::find(path_.begin(), path_.end(), *identity) != path_.end()) {
+            entered_ = false;
+            return;
+        }
+        path_.push_back(*identity);
+        pushed_ = true;
+    }
+    ~FolderOnPath() {
+        if (pushed_)
+            path_.pop_back();
+    }
+    FolderOnPath(const FolderOnPath&) = delete;
+    FolderOnPath& operator=(const FolderOnPath&) = delete;
+
+    bool entered() const { return entered_; }
+
+  private:
+    std::vector<FolderIdentity>& path_;
+    bool entered_ = true;
+    bool pushed_ = false;
+};
+
 LibraryBuild::LibraryBuild(library::LibraryConnection& connection, bool& libraryBusy,
                            BuildObserver& observer)
     : connection_(connection), libraryBusy_(libraryBusy), observer_(observer) {}
@@ -41,6 +72,7 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
         return result;
     }
     settings_ = &settings;
+    walkPath_.clear();
     movieCounter_ = 0;
     genreId_ = 0;
     artistId_ = 0;
@@ -97,6 +129,7 @@ void LibraryBuild::walkMainFolder(int index, const QString& mainFolder) {
     observer_.mainFolderEntered(index);
     observer_.processPendingEvents();
 
+    const FolderOnPath onPath(walkPath_, mainFolder);
     const QStringList genreNames = listFolder(mainFolder + QLatin1Char('/')).folders;
     const QStringList genreFolders = joinedAll(mainFolder, genreNames);
     observer_.genreFoldersListed(genreFolders);
@@ -108,6 +141,9 @@ void LibraryBuild::walkMainFolder(int index, const QString& mainFolder) {
 }
 
 void LibraryBuild::walkGenreFolder(const QString& path, const QString& name) {
+    const FolderOnPath onPath(walkPath_, path);
+    if (!onPath.entered())
+        return;
     const FolderListing listing = listFolder(path + QLatin1Char('/'));
     artistId_ = 0;
     {
@@ -127,6 +163,9 @@ void LibraryBuild::walkGenreFolder(const QString& path, const QString& name) {
 }
 
 void LibraryBuild::walkArtistFolder(const QString& path, const QString& name) {
+    const FolderOnPath onPath(walkPath_, path);
+    if (!onPath.entered())
+        return;
     const FolderListing listing = listFolder(path + QLatin1Char('/'));
     {
         library::FolderTransaction rows = writer_->beginFolder();
@@ -140,6 +179,9 @@ void LibraryBuild::walkArtistFolder(const QString& path, const QString& name) {
 void LibraryBuild::walkMovieFolders(const QString& parent, const QStringList& names, int level) {
     for (const QString& name : names) {
         const QString path = joined(parent, name);
+        const FolderOnPath onPath(walkPath_, path);
+        if (!onPath.entered())
+            continue;
         const FolderListing listing = listFolder(path + QLatin1Char('/'));
         if (!listing.files.isEmpty()) {
             library::FolderTransaction rows = writer_->beginFolder();

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "builder/BuildObserver.h"
 #include "builder/ExclusionList.h"
+#include "builder/FolderListing.h"
 #include "library/LibraryWriter.h"
 
 namespace reelvista::library {
@@ -55,6 +57,7 @@ class LibraryBuild {
 
   private:
     enum class Placement { InGenreFolder, BelowArtist };
+    class FolderOnPath;
 
     void emptyAndCompact();
     void walkMainFolder(int index, const QString& mainFolder);
@@ -75,6 +78,9 @@ class LibraryBuild {
     int movieCounter_ = 0;
     int genreId_ = 0;
     int artistId_ = 0;
+    // The folders from the main folder down to the one being walked. A symbolic link back up
+    // the tree leads to one of them; it is not followed.
+    std::vector<FolderIdentity> walkPath_;
 };
 
 }  // namespace reelvista::builder

@@ -152,15 +152,18 @@ QStringList makeTree(FuzzedDataProvider& input, const QString& root) {
 }
 
 // A folder's entries as Qt sees them, by the listing's rules: no names beginning with ".",
-// links followed, dangling links left out.
+// links followed, only folders and regular files (no dangling links, no pipes).
 FolderListing referenceListing(const QString& folder) {
     FolderListing listing;
     const QFileInfoList infos = QDir(folder).entryInfoList(QDir::AllEntries | QDir::System |
                                                            QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& info : infos) {
-        if (info.fileName().startsWith(QLatin1Char('.')) || !info.exists())
+        if (info.fileName().startsWith(QLatin1Char('.')))
             continue;
-        (info.isDir() ? listing.folders : listing.files).append(info.fileName());
+        if (info.isDir())
+            listing.folders.append(info.fileName());
+        else if (info.isFile())
+            listing.files.append(info.fileName());
     }
     std::sort(listing.folders.begin(), listing.folders.end(), listsBefore);
     std::sort(listing.files.begin(), listing.files.end(), listsBefore);
@@ -232,25 +235,48 @@ struct Expected {
                           markers.first().mid(1).chopped(4) + QLatin1Char('|') + owner);
     }
 
+    // The folders from the main folder down to the one being walked, by their real path: a
+    // link back up the tree is not followed.
+    QStringList onPath;
+
+    bool enter(const QString& folder) {
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (onPath.contains(real))
+            return false;
+        onPath.append(real);
+        return true;
+    }
+
     void movieFolders(const QString& parent, const QString& artist, int level) {
         for (const QString& name : referenceListing(parent).folders) {
             const QString path = parent + QLatin1Char('/') + name;
+            if (!enter(path))
+                continue;
             files(path, artist);
             if (level < kDeepestMovieLevel)
                 movieFolders(path, artist, level + 1);
+            onPath.removeLast();
         }
     }
 
     void mainFolder(const QString& main) {
+        onPath = {QFileInfo(main).canonicalFilePath()};
         for (const QString& genre : referenceListing(main).folders) {
-            genres.insert(genre);
             const QString genrePath = main + QLatin1Char('/') + genre;
+            if (!enter(genrePath))
+                continue;
+            genres.insert(genre);
             files(genrePath, genre);
             for (const QString& artist : referenceListing(genrePath).folders) {
+                const QString artistPath = genrePath + QLatin1Char('/') + artist;
+                if (!enter(artistPath))
+                    continue;
                 artists.insert(artist);
-                files(genrePath + QLatin1Char('/') + artist, artist);
-                movieFolders(genrePath + QLatin1Char('/') + artist, artist, 3);
+                files(artistPath, artist);
+                movieFolders(artistPath, artist, 3);
+                onPath.removeLast();
             }
+            onPath.removeLast();
         }
     }
 };
@@ -281,7 +307,7 @@ void checkBuild(const QStringList& mainFolders, const ExclusionList& exclusions)
     FUZZ_CHECK(result.outcome == BuildResult::Outcome::Finished, "build failed: %s",
                printable(result.errorText).constData());
 
-    Expected expected{exclusions, {}, {}, {}};
+    Expected expected{exclusions, {}, {}, {}, {}};
     for (const QString& main : mainFolders)
         expected.mainFolder(main);
     connection.open();

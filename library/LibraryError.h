@@ -20,8 +20,9 @@ class LibraryError : public std::runtime_error {
     QString text_;
 };
 
-// Throws the error of a failed Qt SQL operation, falling back to a text of our own when the
-// driver gave none.
+// Throws the error of a failed Qt SQL operation: a sentence that says what is wrong with the
+// file when the database's code tells (damaged, locked, read-only, disk full), then the
+// database's own text, or a text of our own when the driver gave none.
 [[noreturn]] void throwSqlError(const QSqlError& error, const QString& whatFailed);
 
 }  // namespace reelvista::library

@@ -173,10 +173,13 @@ void InstanceChannel::acceptConnections() {
 }
 
 bool InstanceChannel::handOver(const std::optional<QString>& fileName, int timeoutMs) {
+    handOverError_.clear();
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(timeoutMs))
+    if (!socket.waitForConnected(timeoutMs)) {
+        handOverError_ = QStringLiteral("无法连接正在运行的窗口（%1）").arg(socket.errorString());
         return false;
+    }
     socket.putChar(kRestore);
     if (fileName) {
         const CopyDataRecord record = makeCopyDataRecord(*fileName);
@@ -187,16 +190,24 @@ bool InstanceChannel::handOver(const std::optional<QString>& fileName, int timeo
         socket.write(reinterpret_cast<const char*>(header), kHeaderBytes);
         socket.write(record.data);
     }
-    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0)
+    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0) {
+        handOverError_ =
+            QStringLiteral("无法把文件交给正在运行的窗口（%1）").arg(socket.errorString());
         return false;
+    }
     if (fileName) {
         char answer = 0;
         while (!socket.getChar(&answer)) {
-            if (!socket.waitForReadyRead(timeoutMs))
+            if (!socket.waitForReadyRead(timeoutMs)) {
+                handOverError_ =
+                    QStringLiteral("正在运行的窗口在 %1 秒内没有接收文件").arg(timeoutMs / 1000.0);
                 return false;
+            }
         }
-        if (answer != kAnswer)
+        if (answer != kAnswer) {
+            handOverError_ = QStringLiteral("正在运行的窗口的应答无效");
             return false;
+        }
     }
     socket.disconnectFromServer();
     return true;

@@ -38,6 +38,8 @@ class InstanceChannel : public QObject {
     // copy-data record, and waits until the first instance has handled it. False when no
     // first instance answered (it is still starting, or closing).
     bool handOver(const std::optional<QString>& fileName, int timeoutMs = 5000);
+    // Why the last hand-over failed, for the user.
+    const QString& handOverError() const { return handOverError_; }
 
     QString socketPath() const { return socketPath_; }
     bool listening() const;
@@ -54,6 +56,7 @@ class InstanceChannel : public QObject {
     QString socketPath_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;  // owned through the QObject parent
+    QString handOverError_;
 };
 
 }  // namespace reelvista::platform

@@ -71,6 +71,12 @@ dvd_title() {
   rm -f dvd-title.mpg
 }
 make dvd2audio/VIDEO_TS/VIDEO_TS.IFO dvd_title
+# A one-second clip (the bad-media list and the endurance benchmark play it) and a clip
+# without a single frame.
+make second.mkv ff -f lavfi -i "testsrc=size=160x120:rate=25:duration=1" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -map 0 -map 1 \
+  -c:v mpeg4 -c:a aac -ac 2 second.mkv
+make zero.mkv ff -f lavfi -i "testsrc=size=160x120:rate=25" -t 0 -map 0 -c:v mpeg4 zero.mkv
 # A DVD with a menu, chapters, two audio languages and two subtitle languages.
 make dvdmenu/VIDEO_TS/VIDEO_TS.IFO "$scripts/make-dvd.sh" dvdmenu
 # The same with MPEG-1 Layer II audio, which the DVD source cannot play.

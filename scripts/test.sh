@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build with
-# warnings as errors, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# warnings as errors, and a build under AddressSanitizer and UndefinedBehaviorSanitizer; then
+# runs each fuzzer for a short time on its seed corpus (REELVISTA_FUZZ_SECONDS per target,
+# 5 by default; 0 leaves the fuzzers out).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -25,3 +27,9 @@ run_suite() {
 
 run_suite "$root/build"
 run_suite "$root/build-asan" -DREELVISTA_SANITIZE=ON -DREELVISTA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+
+fuzz_seconds=${REELVISTA_FUZZ_SECONDS:-5}
+if [ "$fuzz_seconds" != 0 ]; then
+  echo "== fuzz ${fuzz_seconds}s per target"
+  "$root/scripts/fuzz.sh" "$fuzz_seconds"
+fi

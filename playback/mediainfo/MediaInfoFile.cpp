@@ -2,13 +2,25 @@
 
 #include <MediaInfoDLL/MediaInfoDLL_Static.h>
 
-#include <locale.h>
+#include <QFile>
+#include <QFileInfo>
+
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace reelvista::mediainfo {
 
 namespace {
+
+// Pieces fed to the library (64 KiB parses as fast as the library reading the file itself;
+// smaller and larger pieces are slower), and how far it may make us go through a file.
+constexpr qint64 kPieceBytes = 64 * 1024;
+constexpr qint64 kReadsOfTheFile = 4;
+constexpr int kMaxSeeks = 512;
+// Open_Buffer_Continue's "finalized" bit: it needs nothing more.
+constexpr std::size_t kFinalized = 0x08;
+constexpr MediaInfo_int64u kNoSeek = static_cast<MediaInfo_int64u>(-1);
 
 void setGlobalOptions() {
     static std::once_flag once;
@@ -20,28 +32,6 @@ void setGlobalOptions() {
     // The normal report, not the complete one.
     MediaInfo_Option(nullptr, L"Complete", L"");
 }
-
-// The library turns a file name into bytes with the thread's character locale, while Qt
-// names files in UTF-8 whatever the locale: switch this thread to UTF-8 while it opens.
-class Utf8FileNames {
-  public:
-    Utf8FileNames() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
-        if (utf8_)
-            previous_ = uselocale(utf8_);
-    }
-    ~Utf8FileNames() {
-        if (utf8_) {
-            uselocale(previous_);
-            freelocale(utf8_);
-        }
-    }
-    Utf8FileNames(const Utf8FileNames&) = delete;
-    Utf8FileNames& operator=(const Utf8FileNames&) = delete;
-
-  private:
-    locale_t utf8_;
-    locale_t previous_ = LC_GLOBAL_LOCALE;
-};
 
 QString text(const wchar_t* value) {
     return value ? QString::fromWCharArray(value) : QString();
@@ -61,10 +51,42 @@ MediaInfoFile::~MediaInfoFile() = default;
 bool MediaInfoFile::open(const QString& path) {
     if (!handle_ || path.isEmpty())
         return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return false;
     setGlobalOptions();
+    void* handle = handle_.get();
+    // The report names the file, and some formats are told by its extension.
     const std::wstring name = path.toStdWString();
-    Utf8FileNames utf8;
-    return MediaInfo_Open(handle_.get(), name.c_str()) != 0;
+    MediaInfo_Option(handle, L"File_FileName", name.c_str());
+
+    // The library is fed the pieces it asks for, not left to read the file itself: on a
+    // damaged file its own reading can seek in circles for ever. What it found when the
+    // seeks or the bytes run out is the answer.
+    const auto size = static_cast<MediaInfo_int64u>(file.size());
+    const qint64 byteBudget = kReadsOfTheFile * file.size() + kPieceBytes;
+    std::vector<MediaInfo_int8u> piece(kPieceBytes);
+    qint64 bytesRead = 0;
+    int seeks = 0;
+    MediaInfo_Open_Buffer_Init(handle, size, 0);
+    while (bytesRead < byteBudget) {
+        const qint64 count = file.read(reinterpret_cast<char*>(piece.data()), kPieceBytes);
+        if (count <= 0)
+            break;
+        bytesRead += count;
+        const std::size_t status =
+            MediaInfo_Open_Buffer_Continue(handle, piece.data(), static_cast<std::size_t>(count));
+        if (status & kFinalized)
+            break;
+        const MediaInfo_int64u target = MediaInfo_Open_Buffer_Continue_GoTo_Get(handle);
+        if (target == kNoSeek)
+            continue;
+        if (++seeks > kMaxSeeks || target > size || !file.seek(static_cast<qint64>(target)))
+            break;
+        MediaInfo_Open_Buffer_Init(handle, size, target);
+    }
+    MediaInfo_Open_Buffer_Finalize(handle);
+    return true;
 }
 
 QString MediaInfoFile::get(StreamKind kind, int streamNumber, const QString& parameter) const {

@@ -18,8 +18,10 @@ class MediaInfoFile {
     MediaInfoFile(const MediaInfoFile&) = delete;
     MediaInfoFile& operator=(const MediaInfoFile&) = delete;
 
-    // Opens the file whatever the process locale is. False when the library cannot open it;
-    // every value then reads as an empty text.
+    // Examines the file, reading it here and handing the library the pieces it asks for, up
+    // to a bound of seeks and bytes: a damaged file gives what was found by then. False when
+    // the file cannot be read (missing, a folder, a pipe); every value then reads as an empty
+    // text.
     bool open(const QString& path);
 
     // The value's text; empty when the stream or the parameter does not exist.

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/CopyDataRecord.h"
+#include "tests/app/ProbeProcesses.h"
 #include "tests/support/TestSupport.h"
 
 using reelvista::test::waitUntil;
@@ -128,36 +129,13 @@ class StreamingClient {
     std::atomic<bool> cutOff_{false};
 };
 
-class SingleInstanceLoad : public ::testing::Test {
+class SingleInstanceLoad : public reelvista::test::ProbeProcesses {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(runtime_.isValid());
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert("XDG_RUNTIME_DIR", runtime_.path());
-        environment_.insert("QT_QPA_PLATFORM", "offscreen");
-    }
-
-    void TearDown() override {
-        for (auto& process : processes_) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-
     // Its standard output is kept for reading; a second start's output is not needed.
     QProcess* start(const QStringList& arguments, bool readOutput = false) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment_);
-        process->setStandardErrorFile(runtime_.filePath(QStringLiteral("warnings.log")),
-                                      QIODevice::Append);
-        if (!readOutput)
-            process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(QStringLiteral(REELVISTA_PROBE), arguments);
-        EXPECT_TRUE(process->waitForStarted(5000));
-        processes_.push_back(std::move(process));
-        return processes_.back().get();
+        StartOptions options;
+        options.readOutput = readOutput;
+        return ProbeProcesses::start(arguments, options);
     }
 
     // Starts the first instance, waits for its empty list and notes its open files. Its
@@ -167,10 +145,6 @@ class SingleInstanceLoad : public ::testing::Test {
         ASSERT_TRUE(waitForOutput("ROWS 0:"));
         ASSERT_TRUE(QFileInfo::exists(socketPath()));
         openFilesAtStart_ = openFiles();
-    }
-
-    QString socketPath() const {
-        return QStringLiteral("%1/Reelvista-%2/channel").arg(runtime_.path()).arg(::getuid());
     }
 
     int openFiles() const {
@@ -201,16 +175,6 @@ class SingleInstanceLoad : public ::testing::Test {
         return paths.isEmpty() ? QStringList() : paths.split(QLatin1Char('|'));
     }
 
-    static bool endedWell(const QProcess* process) {
-        return process->state() == QProcess::NotRunning &&
-               process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    }
-
-    static bool finishedWell(QProcess* process, int timeoutMs) {
-        process->waitForFinished(timeoutMs);
-        return endedWell(process);
-    }
-
     // A normal second start; true when it ended well and its file arrived.
     bool handOver(const QString& path, qint64* milliseconds = nullptr) {
         QElapsedTimer clock;
@@ -222,9 +186,6 @@ class SingleInstanceLoad : public ::testing::Test {
         return ended && waitUntil([&] { return rows().contains(path); });
     }
 
-    QTemporaryDir runtime_;
-    QProcessEnvironment environment_;
-    std::vector<std::unique_ptr<QProcess>> processes_;
     QProcess* first_ = nullptr;
     QString output_;
     int openFilesAtStart_ = 0;

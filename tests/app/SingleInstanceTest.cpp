@@ -5,42 +5,20 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <memory>
 
+#include "tests/app/ProbeProcesses.h"
 #include "tests/support/TestSupport.h"
 
 using reelvista::test::waitUntil;
 
 namespace {
 
-class SingleInstance : public ::testing::Test {
+class SingleInstance : public reelvista::test::ProbeProcesses {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(runtime_.isValid());
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert("XDG_RUNTIME_DIR", runtime_.path());
-        environment_.insert("QT_QPA_PLATFORM", "offscreen");
-    }
-
-    void TearDown() override {
-        for (auto& process : processes_) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-
     QProcess* start(const QStringList& arguments, const QString& workingFolder = {}) {
-        auto process = std::make_unique<QProcess>();
-        if (!workingFolder.isEmpty())
-            process->setWorkingDirectory(workingFolder);
-        process->setProcessEnvironment(environment_);
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(QStringLiteral(REELVISTA_PROBE), arguments);
-        EXPECT_TRUE(process->waitForStarted(5000));
-        processes_.push_back(std::move(process));
-        return processes_.back().get();
+        StartOptions options;
+        options.workingFolder = workingFolder;
+        return ProbeProcesses::start(arguments, options);
     }
 
     // Starts a first instance and waits until its window reports the empty list.
@@ -57,14 +35,7 @@ class SingleInstance : public ::testing::Test {
         });
     }
 
-    static bool finishesPromptly(QProcess* process) {
-        return process->waitForFinished(5000) && process->exitStatus() == QProcess::NormalExit &&
-               process->exitCode() == 0;
-    }
-
-    QTemporaryDir runtime_;
-    QProcessEnvironment environment_;
-    std::vector<std::unique_ptr<QProcess>> processes_;
+    static bool finishesPromptly(QProcess* process) { return finishedWell(process, 5000); }
 };
 
 TEST_F(SingleInstance, SecondStartHandsOverOnlyItsFirstFile) {

@@ -290,6 +290,8 @@ struct BrokenLibraryCase {
     // Relative to the program folder; a file with this content is put there first.
     const char* file;
     std::optional<QByteArray> content;
+    // What the message says first.
+    const char* explanation;
 };
 
 void PrintTo(const BrokenLibraryCase& c, std::ostream* out) {
@@ -315,6 +317,7 @@ TEST_P(BrokenLibraryTest, TheErrorIsShownAndTheWindowStaysUsable) {
         expected = error.text();
     }
     ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(expected.startsWith(QString::fromUtf8(c.explanation))) << expected.toStdString();
 
     TForm_Auto& form = open();
     EXPECT_EQ(prompts.errors, QStringList{expected});
@@ -335,9 +338,13 @@ TEST_P(BrokenLibraryTest, TheErrorIsShownAndTheWindowStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, BrokenLibraryTest,
-    ::testing::Values(BrokenLibraryCase{"FolderMissing", "gone/MovieDataBaseEN.db", std::nullopt},
-                      BrokenLibraryCase{"NotADatabase", "MovieDataBaseEN.db",
-                                        QByteArray(4096, 'x')}));
+    ::testing::Values(BrokenLibraryCase{"FolderMissing", "gone/MovieDataBaseEN.db", std::nullopt,
+                                        "无法打开电影数据库文件。"},
+                      BrokenLibraryCase{"NotADatabase", "MovieDataBaseEN.db", QByteArray(4096, 'x'),
+                                        "电影数据库文件已损坏，或者不是数据库文件。"},
+                      BrokenLibraryCase{"CutOffHeader", "MovieDataBaseEN.db",
+                                        QByteArray("SQLite format 3\0\x10\0\x02\x02", 22),
+                                        "电影数据库文件已损坏，或者不是数据库文件。"}));
 
 TEST_F(BuilderWindowFixture, TheAssociationsAreWrittenOnceAfterATenthOfASecond) {
     TForm_Auto& form = open();

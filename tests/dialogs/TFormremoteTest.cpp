@@ -20,43 +20,22 @@
 #include "dialogs/TFormremote.h"
 #include "tests/dialogs/ModalWindow.h"
 #include "tests/keys/ReadOnlyFolder.h"
+#include "tests/support/KeyMapFolder.h"
 #include "tests/support/TestSupport.h"
 
 namespace reelvista::dialogs {
 namespace {
 
-const QByteArray kFirstSave =
-    "[RemoteKey]\nVideo full screen=F2\nExit program=F4\nPlay=F6\nPause=F7\nRepeat=F8\n"
-    "Next song=F9\nKaraoke channel=F10\nMain menu=F11\nOpen play list=F12\nBack=Esc\n"
-    "Increase volume=+\nDecrease volume=-\nPlay list top=[\nPlay list down=]\n"
-    "Delete=Delete\n";
+const QByteArray& kFirstSave = test::kFirstKeyMapSave;
 
-class TFormremoteTest : public ::testing::Test {
+class TFormremoteTest : public test::KeyMapFolder {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                               QFileDevice::ExeOther);
-    }
-    void writeFile(const QByteArray& content) {
-        QFile file(keys::RemoteKeyIni::path(folder_));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QByteArray fileBytes() {
-        QFile file(keys::RemoteKeyIni::path(folder_));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-    }
     static QStringList texts(const TFormremote& dialog) {
         QStringList all;
         for (std::size_t i = 0; i < keys::kKeyFunctionCount; ++i)
             all << dialog.edit(i)->text();
         return all;
     }
-
-    QTemporaryDir dir_;
-    QString folder_ = dir_.path() + QDir::separator();
 };
 
 TEST_F(TFormremoteTest, HasItsCaptionPagesAndRows) {

@@ -6,51 +6,18 @@
 
 #include "app/keys/RemoteKeyIni.h"
 #include "tests/keys/ReadOnlyFolder.h"
+#include "tests/support/KeyMapFolder.h"
 
 namespace reelvista::keys {
 namespace {
 
-const QByteArray kFirstSave =
-    "[RemoteKey]\n"
-    "Video full screen=F2\n"
-    "Exit program=F4\n"
-    "Play=F6\n"
-    "Pause=F7\n"
-    "Repeat=F8\n"
-    "Next song=F9\n"
-    "Karaoke channel=F10\n"
-    "Main menu=F11\n"
-    "Open play list=F12\n"
-    "Back=Esc\n"
-    "Increase volume=+\n"
-    "Decrease volume=-\n"
-    "Play list top=[\n"
-    "Play list down=]\n"
-    "Delete=Delete\n";
+const QByteArray& kFirstSave = test::kFirstKeyMapSave;
 
-class RemoteKeyIniTest : public ::testing::Test {
+class RemoteKeyIniTest : public test::KeyMapFolder {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                               QFileDevice::ExeOther);
-    }
-    void writeFile(const QByteArray& content) {
-        QFile file(RemoteKeyIni::path(folder_));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QByteArray fileBytes() {
-        QFile file(RemoteKeyIni::path(folder_));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-    }
     static QString nameOf(const RemoteKeyNames& names, KeyFunction function) {
         return names[static_cast<std::size_t>(function)];
     }
-
-    QTemporaryDir dir_;
-    QString folder_ = dir_.path() + QDir::separator();
 };
 
 TEST_F(RemoteKeyIniTest, TheFileLiesInTheProgramFolder) {

@@ -98,9 +98,18 @@ std::string openFilesOf(qint64 pid) {
     return text;
 }
 
+// Open files that belong to items: the system's shared data (the icon theme's cache, fonts)
+// is opened once, when something first needs it, and kept for the whole run.
+int itemFilesOf(qint64 pid) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    int count = 0;
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        count += !QFile::symLinkTarget(fds.filePath(fd)).startsWith(QLatin1String("/usr/"));
+    return count;
+}
+
 Usage usageOf(qint64 pid) {
-    return {entriesOf(QStringLiteral("/proc/%1/fd").arg(pid)),
-            entriesOf(QStringLiteral("/proc/%1/task").arg(pid))};
+    return {itemFilesOf(pid), entriesOf(QStringLiteral("/proc/%1/task").arg(pid))};
 }
 
 // An X server of its own, so that the box can be closed with synthetic key presses without

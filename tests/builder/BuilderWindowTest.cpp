@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenLibraryCase{"NotADatabase", "MovieDataBaseEN.db", QByteArray(4096, 'x'),
                                         "电影数据库文件已损坏，或者不是数据库文件。"},
                       BrokenLibraryCase{"CutOffHeader", "MovieDataBaseEN.db",
-                                        QByteArray("SQLite format 3\0\x10\0\x02\x02", 22),
+                                        QByteArray("SQLite format 3\0\x10\0\x02\x02", 20),
                                         "电影数据库文件已损坏，或者不是数据库文件。"}));
 
 TEST_F(BuilderWindowFixture, TheAssociationsAreWrittenOnceAfterATenthOfASecond) {

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "电影数据库文件已损坏，或者不是数据库文件。"},
         OpenFault{"HeaderOnly",
                   [](const QString& file) {
-                      writeBytes(file, QByteArray("SQLite format 3\0\x10\0\x02\x02", 22));
+                      writeBytes(file, QByteArray("SQLite format 3\0\x10\0\x02\x02", 20));
                   },
                   "电影数据库文件已损坏，或者不是数据库文件。"},
         OpenFault{"FolderInItsPlace", [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file)); },

@@ -16,11 +16,14 @@
 #include <functional>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "playback/DvdNavigation.h"
 #include "playback/GstMediaGraph.h"
 
 using namespace reelvista;
 using namespace reelvista::playback;
+using reelvista::bench::median;
+using reelvista::bench::waitFor;
 
 namespace {
 
@@ -73,23 +76,6 @@ ElementPtr watchedSink(Watch& watch) {
     const PadPtr pad(gst_element_get_static_pad(sink.get(), "sink"));
     gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_FLUSH, onSinkEvent, &watch, nullptr);
     return sink;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double sinceMs(const Watch& watch, qint64 startNs) {

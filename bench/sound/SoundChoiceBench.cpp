@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "playback/AudioTracks.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/balancer/BalancerRegistration.h"
@@ -22,6 +23,8 @@
 
 using namespace reelvista;
 using namespace reelvista::playback;
+using reelvista::bench::median;
+using reelvista::bench::waitFor;
 
 namespace {
 
@@ -78,23 +81,6 @@ ElementPtr fakeVideoSink() {
     ElementPtr sink = adoptFloating(gst_element_factory_make("fakesink", nullptr));
     g_object_set(sink.get(), "sync", TRUE, nullptr);
     return sink;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // One choice: arms the watch, runs the choice, and returns the milliseconds until the

@@ -33,6 +33,18 @@ const QPoint kPlayButton(200, 240);
 const QPoint kChapterButton(520, 240);
 const QPoint kBackground(360, 500);
 
+// Points at the play button until it lights up: the buttons answer once the menu's
+// highlight information has been read.
+bool lightUpPlayButton(DvdNavigation* dvd) {
+    auto* gstDvd = dynamic_cast<dvd::GstDvdNavigation*>(dvd);
+    return gstDvd && waitUntil(
+                         [&] {
+                             dvd->pointerMoved(kPlayButton, kWindow);
+                             return gstDvd->pointerOverButton();
+                         },
+                         5s);
+}
+
 class DvdGraphTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -49,13 +61,7 @@ class DvdGraphTest : public ::testing::Test {
         ASSERT_TRUE(waitUntil([&] { return chapters.contains({0}); }, 10s));
         dvd_ = graph_.dvdNavigation();
         ASSERT_NE(dvd_, nullptr);
-        // The buttons answer once the menu's highlight information has been read.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                dvd_->pointerMoved(kPlayButton, kWindow);
-                return gstDvd()->pointerOverButton();
-            },
-            5s));
+        ASSERT_TRUE(lightUpPlayButton(dvd_));
     }
 
     dvd::GstDvdNavigation* gstDvd() { return dynamic_cast<dvd::GstDvdNavigation*>(dvd_); }
@@ -289,13 +295,7 @@ TEST_F(DvdDamageTest, ATruncatedTitleNeverHangs) {
         DvdNavigation* dvd = graph_.dvdNavigation();
         ASSERT_NE(dvd, nullptr);
         ASSERT_TRUE(waitUntil([&] { return chapters.contains({0}); }, 10s));
-        auto* gstDvd = dynamic_cast<dvd::GstDvdNavigation*>(dvd);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                dvd->pointerMoved(kPlayButton, kWindow);
-                return gstDvd->pointerOverButton();
-            },
-            5s));
+        ASSERT_TRUE(lightUpPlayButton(dvd));
         dvd->pointerClicked(kPlayButton, kWindow);
         // The title ends at once or reports its fault; either way the graph answers.
         EXPECT_TRUE(waitUntil([&] { return complete.count() + errors.count() > 0; }, 15s));
@@ -316,14 +316,9 @@ TEST(DvdSilentStall, ATitleThatStandsStillIsReportedBroken) {
     ASSERT_TRUE(renderAndWait(graph, ifo)) << graph.errorText().toStdString();
     ASSERT_TRUE(graph.play());
     ASSERT_TRUE(waitUntil([&] { return chapters.contains({0}); }, 10s));
-    auto* dvd = dynamic_cast<dvd::GstDvdNavigation*>(graph.dvdNavigation());
+    DvdNavigation* dvd = graph.dvdNavigation();
     ASSERT_NE(dvd, nullptr);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            dvd->pointerMoved(kPlayButton, kWindow);
-            return dvd->pointerOverButton();
-        },
-        5s));
+    ASSERT_TRUE(lightUpPlayButton(dvd));
     dvd->pointerClicked(kPlayButton, kWindow);
     ASSERT_TRUE(waitUntil([&] { return chapters.contains({1}); }, 10s));
     EXPECT_TRUE(waitUntil([&] { return errors.count() == 1; }, 15s));

@@ -340,20 +340,23 @@ bool GstDvdNavigation::showRootMenu() {
 
 bool GstDvdNavigation::seekChapter(int step) {
     // The chapter format exists once the DVD source does, and only a title has chapters.
-    const GstFormat format = gst_format_get_by_nick("chapter");
-    if (!inTitle() || format == GST_FORMAT_UNDEFINED)
+    // A registered format lies beyond the enumerators GstFormat declares, so it is never
+    // stored in a GstFormat variable.
+    const int chapterFormat = gst_format_get_by_nick("chapter");
+    if (!inTitle() || chapterFormat == GST_FORMAT_UNDEFINED)
         return false;
+    const auto format = [chapterFormat] { return static_cast<GstFormat>(chapterFormat); };
     gint64 current = 0;
     gint64 count = 0;
-    if (!gst_element_query_position(playbin_, format, &current))
+    if (!gst_element_query_position(playbin_, format(), &current))
         return false;
-    const bool counted = gst_element_query_duration(playbin_, format, &count) && count > 0;
+    const bool counted = gst_element_query_duration(playbin_, format(), &count) && count > 0;
     const gint64 target = current + step;
     if (target < 1 || (counted && target > count))
         return false;
     rewind_.stop();
     rate_ = 1.0;
-    sendLater({gst_event_new_seek(1.0, format, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, target,
+    sendLater({gst_event_new_seek(1.0, format(), GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, target,
                                   GST_SEEK_TYPE_NONE, -1)});
     return true;
 }

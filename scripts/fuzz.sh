@@ -10,10 +10,13 @@ seconds=${1:-20}
 shift || true
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DREELVISTA_FUZZ=ON -DREELVISTA_SANITIZE=ON -DREELVISTA_TESTS=OFF -DREELVISTA_BENCH=OFF \
-  >/dev/null
+# A tree that already holds the fuzzers (the test command's sanitized tree) is used as it is.
+if ! grep -qs '^REELVISTA_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DREELVISTA_FUZZ=ON -DREELVISTA_SANITIZE=ON -DREELVISTA_TESTS=OFF -DREELVISTA_BENCH=OFF \
+    >/dev/null
+fi
 cmake --build "$build" --target fuzzers --parallel "${FUZZ_JOBS:-2}"
 
 targets=("$@")

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a normal build with
-# warnings as errors, and a build under AddressSanitizer and UndefinedBehaviorSanitizer; then
-# runs each fuzzer for a short time on its seed corpus (REELVISTA_FUZZ_SECONDS per target,
-# 5 by default; 0 leaves the fuzzers out).
+# Installs what is missing, then builds and runs every test twice: a normal build with GCC
+# and warnings as errors, and a build with Clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, which also holds the fuzzers; then runs each fuzzer for a short
+# time on its seed corpus (REELVISTA_FUZZ_SECONDS per target, 5 by default; 0 leaves the
+# fuzzers out).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}
+# The slow unwinder sees through libraries built without frame pointers, which the
+# suppressions of load-time allocations need; twelve frames reach them and cost half as much
+# as the default thirty.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=12}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
@@ -26,10 +30,14 @@ run_suite() {
 }
 
 run_suite "$root/build"
-run_suite "$root/build-asan" -DREELVISTA_SANITIZE=ON -DREELVISTA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+# Clang compiles the sanitized tree in about half GCC's time; line tables are all the reports
+# need.
+run_suite "$root/build-asan" -DREELVISTA_SANITIZE=ON -DREELVISTA_FUZZ=ON -DREELVISTA_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 
 fuzz_seconds=${REELVISTA_FUZZ_SECONDS:-5}
 if [ "$fuzz_seconds" != 0 ]; then
   echo "== fuzz ${fuzz_seconds}s per target"
-  "$root/scripts/fuzz.sh" "$fuzz_seconds"
+  FUZZ_BUILD_DIR="$root/build-asan" "$root/scripts/fuzz.sh" "$fuzz_seconds"
 fi

@@ -12,6 +12,7 @@
 #include "platform/LogCategories.h"
 #include "playback/PlaybinAudioTracks.h"
 #include "playback/balancer/AudioSinkBin.h"
+#include "playback/dvd/BluraySource.h"
 #include "playback/dvd/DvdRenderErrors.h"
 #include "playback/dvd/DvdVolume.h"
 #include "playback/dvd/GstDvdNavigation.h"
@@ -212,6 +213,7 @@ void GstMediaGraph::applyActive(bool active) {
             provider->notify(FilterProvider::Notice::removing);
         audioTracks_.reset();
         dvd_.reset();
+        bluray_.reset();
         sourceSetup_ = 0;
         bus_.reset();
         audioBin_.reset();
@@ -275,6 +277,8 @@ bool GstMediaGraph::processBusMessage(GstMessage* message) {
             emit graphComplete();
             return false;
         case GST_MESSAGE_ASYNC_DONE:
+            if (bluray_ && GST_MESSAGE_SRC(message) == GST_OBJECT(playbin_.get()))
+                bluray_->settled(queryPosition().value_or(0));
             if (rendering_ && GST_MESSAGE_SRC(message) == GST_OBJECT(playbin_.get()))
                 finishRender(true);
             return false;
@@ -367,10 +371,18 @@ void GstMediaGraph::renderFile(const QString& path) {
     gst_element_set_state(playbin_.get(), GST_STATE_NULL);
     bus_->discardPending();  // messages of the previous item are stale now
     dvd_.reset();
+    bluray_.reset();
     errorText_.clear();
     if (mode_ == GraphMode::Dvd) {
         if (!prepareDvd(path))
             return;
+    } else if (dvd::BlurayPlaylist::isPlaylistPath(path)) {
+        QString error;
+        bluray_ = dvd::BluraySource::prepare(playbin_.get(), path, &error);
+        if (!bluray_) {
+            reportRenderFailure(error);
+            return;
+        }
     } else {
         const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
         g_object_set(playbin_.get(), "uri", uri.constData(), nullptr);
@@ -470,7 +482,8 @@ std::optional<qint64> GstMediaGraph::queryPosition() const {
 }
 
 void GstMediaGraph::setRate(double rate) {
-    if (rate == rate_)
+    // The transport stream demuxer plays a byte stream at normal speed only.
+    if (rate == rate_ || bluray_)
         return;
     rate_ = rate;
     if (!playbin_ || requested_ == GraphState::Stopped)
@@ -487,6 +500,7 @@ void GstMediaGraph::clearGraph() {
         return;
     gst_element_set_state(playbin_.get(), GST_STATE_NULL);
     dvd_.reset();
+    bluray_.reset();
     requested_ = GraphState::Stopped;
 }
 
@@ -499,6 +513,11 @@ AudioTracks* GstMediaGraph::audioTracks() {
 }
 
 void GstMediaGraph::seekFromHere() {
+    // The demuxer cannot seek a playlist by time: it plays on from the nearest entry point.
+    if (bluray_) {
+        bluray_->seek(positionMs());
+        return;
+    }
     if (const auto position = queryPosition())
         gst_element_seek(playbin_.get(), rate_, GST_FORMAT_TIME,
                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
@@ -506,6 +525,8 @@ void GstMediaGraph::seekFromHere() {
 }
 
 std::optional<qint64> GstMediaGraph::stopPosition() const {
+    if (bluray_)
+        return bluray_->durationMs() * 10'000;
     gint64 duration = 0;
     if (!playbin_ || !gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &duration) ||
         duration <= 0)
@@ -516,6 +537,8 @@ std::optional<qint64> GstMediaGraph::stopPosition() const {
 bool GstMediaGraph::seek(qint64 position) {
     if (!playbin_)
         return false;
+    if (bluray_)
+        return bluray_->seek(position / 10'000);
     return gst_element_seek(playbin_.get(), rate_, GST_FORMAT_TIME,
                             GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             GST_SEEK_TYPE_SET, position * 100 + startOffset_, GST_SEEK_TYPE_NONE,
@@ -550,6 +573,8 @@ ElementPtr GstMediaGraph::videoSink() const {
 }
 
 qint64 GstMediaGraph::durationMs() const {
+    if (bluray_)
+        return bluray_->durationMs();
     gint64 duration = 0;
     if (!playbin_ || !gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &duration))
         return 0;
@@ -557,6 +582,8 @@ qint64 GstMediaGraph::durationMs() const {
 }
 
 qint64 GstMediaGraph::positionMs() const {
+    if (bluray_)
+        return bluray_->positionMs(queryPosition().value_or(0));
     const qint64 position = qMax<qint64>(0, queryPosition().value_or(0) - startOffset_);
     const qint64 duration = durationMs();
     const qint64 ms = position / GST_MSECOND;

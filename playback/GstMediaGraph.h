@@ -18,7 +18,8 @@ namespace reelvista::playback {
 class PlaybinAudioTracks;
 namespace dvd {
 class GstDvdNavigation;
-}
+class BluraySource;
+}  // namespace dvd
 
 // Makers of the sinks a render uses; an empty maker picks the default (the window
 // system's video sink, the system's audio output).
@@ -117,6 +118,7 @@ class GstMediaGraph : public MediaGraph,
     std::unique_ptr<BusObserver> bus_;
     std::unique_ptr<PlaybinAudioTracks> audioTracks_;
     std::unique_ptr<dvd::GstDvdNavigation> dvd_;  // the DVD of the last render in DVD mode
+    std::unique_ptr<dvd::BluraySource> bluray_;   // the Blu-ray playlist of the last render
     gulong sourceSetup_ = 0;                      // hands the DVD folder to the source
     qint64 lastDvdPositionMs_ = -1;
     int dvdStalledPolls_ = 0;

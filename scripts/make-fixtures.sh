@@ -81,4 +81,20 @@ make zero.mkv ff -f lavfi -i "testsrc=size=160x120:rate=25" -t 0 -map 0 -c:v mpe
 make dvdmenu/VIDEO_TS/VIDEO_TS.IFO "$scripts/make-dvd.sh" dvdmenu
 # The same with MPEG-1 Layer II audio, which the DVD source cannot play.
 make dvdmp2/VIDEO_TS/VIDEO_TS.IFO "$scripts/make-dvd.sh" dvdmp2 mp2
+# A Blu-ray folder: one playlist of two 3-second H.264 clips, the first with 440 Hz, the second
+# with 880 Hz, named in upper case as on a pressed disc. make_bdmv (built beside the fixtures;
+# MAKE_BDMV overrides) writes the playlist and clip information around the streams.
+bdmv() {
+  local writer=${MAKE_BDMV:-$PWD/../bin/make_bdmv}
+  rm -rf bdmv
+  mkdir -p bdmv/BDMV/STREAM
+  for i in 0 1; do
+    ff -f lavfi -i "testsrc=size=160x120:rate=25:duration=3" \
+      -f lavfi -i "sine=frequency=$((440 * (i + 1))):sample_rate=48000:duration=3" -map 0 -map 1 \
+      -c:v libx264 -preset ultrafast -g 10 -pix_fmt yuv420p -c:a ac3 -ac 2 \
+      -f mpegts -mpegts_m2ts_mode 1 "bdmv/BDMV/STREAM/0000$i.M2TS"
+  done
+  "$writer" bdmv
+}
+make bdmv/BDMV/PLAYLIST/00000.MPLS bdmv
 exit 0

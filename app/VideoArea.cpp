@@ -18,8 +18,7 @@ VideoArea::VideoArea(QWidget* playPanel, Commands& commands, playback::GstMediaG
     setObjectName(QStringLiteral("VideoArea"));
     auto* layout = new QVBoxLayout(playPanel);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The black panel stands in for the video window while nothing plays: the video window
-    // has no painting of its own, so it would keep whatever last covered it.
+    // The black panel stands in for the video window while nothing plays.
     VideoIdle = named(new QWidget(playPanel), "VideoIdle");
     VideoIdle->setAutoFillBackground(true);
     QPalette black = VideoIdle->palette();
@@ -50,16 +49,19 @@ VideoArea::VideoArea(QWidget* playPanel, Commands& commands, playback::GstMediaG
         connect(video, &QWidget::customContextMenuRequested, this,
                 [this, video](const QPoint& at) { PopupMenu_DVD->popup(video->mapToGlobal(at)); });
 
-    graph_.setVideoWindow(VideoBox->videoHandle());
-    connect(VideoBox, &playback::VideoWindow::videoHandleChanged, &graph_,
-            &playback::GstMediaGraph::setVideoWindow);
-    connect(VideoBox, &playback::VideoWindow::resized, &graph_, &playback::GstMediaGraph::expose);
+    VideoBox->setFrameSource(&graph_.videoOutput());
     connect(&graph_, &playback::MediaGraph::activeChanged, this, &VideoArea::showVideoWhenActive);
-    connect(VideoBox, &playback::VideoWindow::videoHandleChanged, this,
+    connect(VideoBox, &playback::VideoWindow::fullScreenChanged, this,
             &VideoArea::showVideoWhenActive);
     connect(VideoBox, &playback::VideoWindow::doubleClicked,
             commands.find(QStringLiteral("VideoBoxDblClick")), &QAction::trigger);
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &VideoArea::screenRemoved);
+}
+
+VideoArea::~VideoArea() {
+    // In full screen the video window has no parent to take it along.
+    if (VideoBox->isFullScreenVideo())
+        delete VideoBox;
 }
 
 void VideoArea::registerCommands(Commands& commands) {
@@ -121,7 +123,7 @@ void VideoArea::MMenutoTVClick() {
 
 void VideoArea::screenRemoved(QScreen* screen) {
     // A television unplugged while the video is on it: the video comes back.
-    if (VideoBox->isFullScreenVideo() && screen == fullScreenOn_)
+    if (VideoBox->isFullScreenVideo() && (screen == fullScreenOn_ || screen == VideoBox->screen()))
         leaveFullScreen();
 }
 

@@ -22,6 +22,7 @@ class VideoArea : public QObject {
     Q_OBJECT
   public:
     VideoArea(QWidget* playPanel, Commands& commands, playback::GstMediaGraph& graph);
+    ~VideoArea() override;
 
     // The pop-up menu of the video, which the sound and DVD menus fill too.
     QMenu* popupMenu() const { return PopupMenu_DVD; }

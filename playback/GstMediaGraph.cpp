@@ -2,10 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QUrl>
-
-#include <gst/video/videooverlay.h>
 
 #include <algorithm>
 
@@ -30,20 +27,6 @@ constexpr int kDvdStallPolls = 6;
 
 ElementPtr makeElement(const char* factory) {
     return adoptFloating(gst_element_factory_make(factory, nullptr));
-}
-
-ElementPtr defaultVideoSink() {
-    // Only a window system can show video; elsewhere frames are dropped.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto sink = makeElement("ximagesink")) {
-            g_object_set(sink.get(), "force-aspect-ratio", TRUE, nullptr);
-            return sink;
-        }
-    }
-    ElementPtr sink = makeElement("fakesink");
-    if (sink)
-        g_object_set(sink.get(), "sync", TRUE, nullptr);  // keep real time without a display
-    return sink;
 }
 
 ElementPtr defaultAudioSink() {
@@ -229,9 +212,7 @@ void GstMediaGraph::applyActive(bool active) {
         qCWarning(lcGraph) << errorText_;
         return;
     }
-    ElementPtr video = sinks_.video ? sinks_.video() : defaultVideoSink();
-    if (video && GST_IS_VIDEO_OVERLAY(video.get()) && windowHandle_.load())
-        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(video.get()), windowHandle_.load());
+    ElementPtr video = sinks_.video ? sinks_.video() : videoOutput_.makeSink();
     ElementPtr audio = makeAudioSink();
     if (video)
         g_object_set(playbin_.get(), "video-sink", video.get(), nullptr);
@@ -240,20 +221,11 @@ void GstMediaGraph::applyActive(bool active) {
     g_object_set(playbin_.get(), "volume", volume_, nullptr);
     g_signal_connect(playbin_.get(), "deep-element-added", G_CALLBACK(onElementAdded), this);
     bus_ = std::make_unique<BusObserver>(playbin_.get());
-    bus_->installSyncFilter(*this);
     bus_->installMessageFilter(*this, GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_ASYNC_DONE |
                                           GST_MESSAGE_APPLICATION | GST_MESSAGE_ELEMENT);
     audioTracks_ = std::make_unique<PlaybinAudioTracks>(playbin_.get(), [this] { seekFromHere(); });
     requested_ = GraphState::Stopped;
     qCDebug(lcGraph) << "active";
-}
-
-bool GstMediaGraph::processSyncMessage(GstMessage* message) {
-    if (!gst_is_video_overlay_prepare_window_handle_message(message))
-        return false;
-    if (const quintptr handle = windowHandle_.load())
-        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)), handle);
-    return true;
 }
 
 void GstMediaGraph::onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
@@ -549,27 +521,6 @@ void GstMediaGraph::setVolume(double volume) {
     volume_ = qBound(0.0, volume, 1.0);
     if (playbin_)
         g_object_set(playbin_.get(), "volume", volume_, nullptr);
-}
-
-void GstMediaGraph::setVideoWindow(quintptr handle) {
-    windowHandle_ = handle;
-    ElementPtr sink = videoSink();
-    if (sink && GST_IS_VIDEO_OVERLAY(sink.get()))
-        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), handle);
-}
-
-void GstMediaGraph::expose() {
-    ElementPtr sink = videoSink();
-    if (sink && GST_IS_VIDEO_OVERLAY(sink.get()))
-        gst_video_overlay_expose(GST_VIDEO_OVERLAY(sink.get()));
-}
-
-ElementPtr GstMediaGraph::videoSink() const {
-    if (!playbin_)
-        return {};
-    GstElement* sink = nullptr;
-    g_object_get(playbin_.get(), "video-sink", &sink, nullptr);
-    return ElementPtr(sink);
 }
 
 qint64 GstMediaGraph::durationMs() const {

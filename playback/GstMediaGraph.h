@@ -11,6 +11,7 @@
 #include "playback/BusObserver.h"
 #include "playback/GstHandles.h"
 #include "playback/MediaGraph.h"
+#include "playback/VideoOutput.h"
 #include "playback/balancer/GraphComponent.h"
 
 namespace reelvista::playback {
@@ -21,30 +22,25 @@ class GstDvdNavigation;
 class BluraySource;
 }  // namespace dvd
 
-// Makers of the sinks a render uses; an empty maker picks the default (the window
-// system's video sink, the system's audio output).
+// Makers of the sinks a render uses; an empty maker picks the default (the pictures for the
+// video window, the system's audio output).
 struct GraphSinks {
     std::function<ElementPtr()> video;
     std::function<ElementPtr()> audio;
 };
 
 // The media graph on GStreamer's playbin. Its bus is watched by a BusObserver; the graph
-// itself handles errors, the end of the media and the end of prerolling, and gives the
-// video sink its window. Attached providers (the channel balancer) put their element in
-// front of the audio sink at each activation.
-class GstMediaGraph : public MediaGraph,
-                      public GraphComponent,
-                      private BusMessageFilter,
-                      private BusSyncFilter {
+// itself handles errors, the end of the media and the end of prerolling; its video output
+// hands the pictures to the video window. Attached providers (the channel balancer) put their
+// element in front of the audio sink at each activation.
+class GstMediaGraph : public MediaGraph, public GraphComponent, private BusMessageFilter {
     Q_OBJECT
   public:
     explicit GstMediaGraph(GraphSinks sinks = {}, QObject* parent = nullptr);
     ~GstMediaGraph() override;
 
-    // The native window the video is drawn into (0: none).
-    void setVideoWindow(quintptr handle);
-    // Redraws the video after the window was resized or uncovered.
-    void expose();
+    // Where the default video sink's pictures go.
+    VideoOutput& videoOutput() { return videoOutput_; }
 
     // Providers join at each activation, or at once while the graph is active, in front of
     // the audio sink; one removed while the graph is active stays in it, as it is, until
@@ -86,7 +82,6 @@ class GstMediaGraph : public MediaGraph,
 
   private:
     bool processBusMessage(GstMessage* message) override;
-    bool processSyncMessage(GstMessage* message) override;
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
     static GValueArray* onAutoplugSort(GstElement* bin, GstPad* pad, GstCaps* caps,
                                        GValueArray* factories, gpointer self);
@@ -105,9 +100,9 @@ class GstMediaGraph : public MediaGraph,
     ElementPtr makeAudioSink();
     void joinWhileActive(FilterProvider& provider);
     void releaseProviders();
-    ElementPtr videoSink() const;
 
     GraphSinks sinks_;
+    VideoOutput videoOutput_;
     std::vector<FilterProvider*> providers_;
     std::vector<FilterProvider*> joined_;  // providers whose element the graph holds
     QMutex preferredLock_;                 // the autoplugger reads them on streaming threads
@@ -133,7 +128,6 @@ class GstMediaGraph : public MediaGraph,
     bool errorReported_ = false;
     qint64 startOffset_ = 0;  // first timestamp of streams that do not start at 0
     std::atomic<bool> offsetStreams_{false};
-    std::atomic<quintptr> windowHandle_{0};
     QTimer prerollTimer_;
     QTimer DTrack1_;
 };

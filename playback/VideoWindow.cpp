@@ -6,33 +6,47 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "playback/VideoOutput.h"
+
 namespace reelvista::playback {
 
 VideoWindow::VideoWindow(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_PaintOnScreen);
-    setAttribute(Qt::WA_NoSystemBackground);
+    // Every paint covers the whole window, bars included.
     setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
-    setAutoFillBackground(true);
     setMouseTracking(true);  // DVD menu buttons light up under the pointer
     setMinimumSize(16, 16);
 }
 
-quintptr VideoWindow::videoHandle() {
-    return static_cast<quintptr>(winId());
+void VideoWindow::setFrameSource(VideoOutput* output) {
+    if (output_)
+        disconnect(output_, nullptr, this, nullptr);
+    output_ = output;
+    if (output_)
+        connect(output_, &VideoOutput::frameArrived, this, qOverload<>(&QWidget::update));
+    update();
 }
 
 void VideoWindow::paintEvent(QPaintEvent*) {
-    // Without a paint engine the window system paints; the sink redraws on expose.
-    emit resized();
-}
-
-void VideoWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    emit resized();
+    QPainter painter(this);
+    const VideoFrame frame = output_ ? output_->takeFrame() : VideoFrame{};
+    const QRect target = frame.isNull() ? QRect()
+                                        : pictureRect(size(), frame.image.size(),
+                                                      frame.parNumerator, frame.parDenominator);
+    if (target.isEmpty()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    // The bars only: the picture covers the rest.
+    const QRegion bars = QRegion(rect()).subtracted(target);
+    for (const QRect& bar : bars)
+        painter.fillRect(bar, Qt::black);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frame.image);
+    ++paintedFrames_;
+    lastPictureRect_ = target;
 }
 
 void VideoWindow::mouseDoubleClickEvent(QMouseEvent*) {
@@ -71,7 +85,7 @@ void VideoWindow::setFullScreenVideo(bool on, QScreen* screen) {
         show();
     }
     fullScreen_ = on;
-    emit videoHandleChanged(videoHandle());
+    emit fullScreenChanged(on);
 }
 
 }  // namespace reelvista::playback

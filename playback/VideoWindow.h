@@ -1,29 +1,32 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace reelvista::playback {
 
-// The black native window the video sink draws into. It can leave its place in the main
-// window to fill a screen, and return.
+class VideoOutput;
+
+// The black window the video is painted into, kept to its display aspect and centred. It can
+// leave its place in the main window to fill a screen, and return.
 class VideoWindow : public QWidget {
     Q_OBJECT
   public:
     explicit VideoWindow(QWidget* parent = nullptr);
 
-    QPaintEngine* paintEngine() const override { return nullptr; }
+    // The pictures to paint; they keep coming wherever the window is.
+    void setFrameSource(VideoOutput* output);
 
     bool isFullScreenVideo() const { return fullScreen_; }
     // Full screen on the given screen (the primary one when null), or back to its place.
     void setFullScreenVideo(bool on, QScreen* screen = nullptr);
 
-    // The handle the sink draws into; it changes when the window moves in or out of full
-    // screen.
-    quintptr videoHandle();
+    // Pictures painted so far, and where the last one went.
+    quint64 paintedFrames() const { return paintedFrames_; }
+    QRect lastPictureRect() const { return lastPictureRect_; }
 
   signals:
-    void videoHandleChanged(quintptr handle);
-    void resized();
+    void fullScreenChanged(bool on);
     void doubleClicked();
     // The pointer moved over the window, or the left button was let go on it.
     void pointerMoved(QPoint at);
@@ -31,15 +34,17 @@ class VideoWindow : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    QPointer<VideoOutput> output_;
     bool fullScreen_ = false;
     QWidget* home_ = nullptr;
     int homeIndex_ = -1;
+    quint64 paintedFrames_ = 0;
+    QRect lastPictureRect_;
 };
 
 }  // namespace reelvista::playback

@@ -9,6 +9,8 @@ packages=(
   g++ cmake ninja-build pkg-config clang-format
   # interface and database
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  # Qt's Wayland platform: the program on a Wayland session (Debian 12's default desktop)
+  qt6-wayland
   # media framework
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
@@ -22,7 +24,9 @@ packages=(
   clang libclang-rt-14-dev llvm
   # headless interface, fonts, test media
   xvfb xauth xdotool fonts-noto-cjk ffmpeg dvdauthor
-  xserver-xorg-video-dummy openbox x11-xserver-utils
+  xserver-xorg-video-dummy openbox x11-xserver-utils x11-utils
+  # the video under Wayland in the tests and benchmarks: a headless compositor
+  weston
   # desktop integration
   desktop-file-utils dbus-x11 dbus-daemon
   # installed layout and Debian package: icon pictures, package dependencies, metainfo check,

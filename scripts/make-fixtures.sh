@@ -97,4 +97,8 @@ bdmv() {
   "$writer" bdmv
 }
 make bdmv/BDMV/PLAYLIST/00000.MPLS bdmv
+# Ten seconds of 1080p H.264 with sound, for the video benchmarks.
+make hd1080.mkv ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=10" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" -map 0 -map 1 \
+  -c:v libx264 -preset veryfast -crf 28 -pix_fmt yuv420p -c:a aac -ac 2 hd1080.mkv
 exit 0

@@ -5,8 +5,10 @@
 #include <gst/video/navigation.h>
 
 #include <deque>
+#include <memory>
 
 #include "platform/LogCategories.h"
+#include "playback/GstHandles.h"
 #include "playback/dvd/PictureMapping.h"
 #include "playback/dvd/StreamCaptions.h"
 
@@ -505,33 +507,49 @@ bool GstDvdNavigation::subtitlesOn() const {
     return streams_->subtitlesOn;
 }
 
-bool GstDvdNavigation::sendToDemuxer(GstStructure* structure) {
-    GstElement* demuxer = nullptr;
+namespace {
+
+// A stream choice on its way to the demuxer, and the pipeline to flush before it is made.
+struct DemuxerCommand {
+    std::unique_ptr<GstStructure, decltype(&gst_structure_free)> structure{nullptr,
+                                                                           &gst_structure_free};
+    ElementPtr flushPipeline;  // null: nothing to flush
+};
+
+void runDemuxerCommand(GstElement* demuxer, gpointer data) {
+    auto* command = static_cast<DemuxerCommand*>(data);
+    // What the demuxer gave out before the choice waits in the queues behind it: a flushing
+    // seek to where the title is drops it first (the demuxer keeps its streams across a
+    // flush), so the chosen stream is heard at once.
+    gint64 position = 0;
+    GstElement* pipeline = command->flushPipeline.get();
+    if (pipeline && gst_element_query_position(pipeline, GST_FORMAT_TIME, &position))
+        gst_element_seek_simple(pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, position);
+    GstPad* sink = gst_element_get_static_pad(demuxer, "sink");
+    if (!sink)
+        return;
+    gst_pad_send_event(
+        sink, gst_event_new_custom(GST_EVENT_CUSTOM_DOWNSTREAM, command->structure.release()));
+    gst_object_unref(sink);
+}
+
+}  // namespace
+
+bool GstDvdNavigation::sendToDemuxer(GstStructure* structure, bool flushFirst) {
+    auto command = std::make_unique<DemuxerCommand>();
+    command->structure.reset(structure);
     {
         const QMutexLocker lock(&streams_->lock);
-        if (streams_->demuxer)
-            demuxer = GST_ELEMENT(gst_object_ref(streams_->demuxer));
+        if (!streams_->demuxer)
+            return false;
+        // A serialized event waits for the streaming thread, which may sit in a paused sink:
+        // GStreamer's own worker sends it.
+        GstElement* demuxer = streams_->demuxer;
+        if (flushFirst)
+            command->flushPipeline = newRef(playbin_);
+        gst_element_call_async(demuxer, runDemuxerCommand, command.release(),
+                               [](gpointer data) { delete static_cast<DemuxerCommand*>(data); });
     }
-    if (!demuxer) {
-        gst_structure_free(structure);
-        return false;
-    }
-    // A serialized event waits for the streaming thread, which may sit in a paused sink:
-    // GStreamer's own worker sends it.
-    gst_element_call_async(
-        demuxer,
-        [](GstElement* element, gpointer data) {
-            GstPad* sink = gst_element_get_static_pad(element, "sink");
-            if (sink) {
-                gst_pad_send_event(sink, gst_event_new_custom(GST_EVENT_CUSTOM_DOWNSTREAM,
-                                                              static_cast<GstStructure*>(data)));
-                gst_object_unref(sink);
-            } else {
-                gst_structure_free(static_cast<GstStructure*>(data));
-            }
-        },
-        structure, nullptr);
-    gst_object_unref(demuxer);
     return true;
 }
 
@@ -543,9 +561,10 @@ bool GstDvdNavigation::selectAudio(int index) {
         streams_->wantedAudio = index;
         streams_->currentAudio = index;
     }
-    return sendToDemuxer(gst_structure_new(kDvdEvent, "event", G_TYPE_STRING, "dvd-set-audio-track",
-                                           "logical-id", G_TYPE_INT, index, "physical-id",
-                                           G_TYPE_INT, index, nullptr));
+    return sendToDemuxer(
+        gst_structure_new(kDvdEvent, "event", G_TYPE_STRING, "dvd-set-audio-track", "logical-id",
+                          G_TYPE_INT, index, "physical-id", G_TYPE_INT, index, nullptr),
+        true);
 }
 
 bool GstDvdNavigation::selectSubtitle(int index) {

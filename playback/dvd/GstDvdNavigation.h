@@ -67,7 +67,7 @@ class GstDvdNavigation : public DvdNavigation {
     bool seekAtRate(double rate, GstSeekFlags flags, gint64 position);
     void rewindStep();
     std::optional<QPoint> picturePoint(QPoint windowPosition, QSize windowSize) const;
-    bool sendToDemuxer(GstStructure* structure);
+    bool sendToDemuxer(GstStructure* structure, bool flushFirst = false);
     void sendLater(std::initializer_list<GstEvent*> events);
 
     GstElement* playbin_;  // owned by the graph, which outlives this object

@@ -97,6 +97,19 @@ void print(const char* session, const Figures& f) {
         session, f.onMs, f.offMs, kSwitches, 100 * f.programCpu, 100 * f.serverCpu);
 }
 
+// Starts a display server of that kind, measures on it and stops it again.
+template <typename Server>
+bool measureOn(const char* session, const QString& clip, Figures* figures) {
+    Server server;
+    QString why;
+    if (!server.start(&why) ||
+        !measure(session, server.clientEnvironment(), server.pid(), clip, figures)) {
+        std::fprintf(stderr, "%s: %s\n", session, qPrintable(why));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,25 +123,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "missing %s\n", qPrintable(clip));
         return 1;
     }
-    QString why;
     Figures x11;
-    {
-        reelvista::test::PlainX server;
-        if (!server.start(&why) ||
-            !measure("X11", server.clientEnvironment(), server.pid(), clip, &x11)) {
-            std::fprintf(stderr, "X11: %s\n", qPrintable(why));
-            return 1;
-        }
-    }
     Figures wayland;
-    {
-        reelvista::test::HeadlessWeston compositor;
-        if (!compositor.start(&why) ||
-            !measure("Wayland", compositor.clientEnvironment(), compositor.pid(), clip, &wayland)) {
-            std::fprintf(stderr, "Wayland: %s\n", qPrintable(why));
-            return 1;
-        }
-    }
+    if (!measureOn<reelvista::test::PlainX>("X11", clip, &x11) ||
+        !measureOn<reelvista::test::HeadlessWeston>("Wayland", clip, &wayland))
+        return 1;
     std::printf("1080p clip in a 1280 x 720 window, %d s of playing\n", kPlayingSeconds);
     print("X11", x11);
     print("Wayland", wayland);

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/keys/KeyDispatch.h"
+#include "keys/KeyDispatch.h"
 #include "platform/MprisControls.h"
 
 class QWidget;

@@ -11,7 +11,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 
-#include "app/keys/RemoteKeyIni.h"
+#include "keys/RemoteKeyIni.h"
 
 namespace reelvista::dialogs {
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/keys/KeyMap.h"
+#include "keys/KeyMap.h"
 
 class QGroupBox;
 class QLabel;

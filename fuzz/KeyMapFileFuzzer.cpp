@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/keys/KeyDispatch.h"
-#include "app/keys/KeyMap.h"
-#include "app/keys/RemoteKeyIni.h"
+#include "keys/KeyDispatch.h"
+#include "keys/KeyMap.h"
+#include "keys/RemoteKeyIni.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace reelvista::keys;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/keys/KeyNames.h"
+#include "keys/KeyNames.h"
 #include "fuzz/FuzzSupport.h"
 
 using reelvista::keys::KeyCode;

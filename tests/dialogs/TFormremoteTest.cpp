@@ -15,8 +15,8 @@
 
 #include <algorithm>
 
-#include "app/keys/KeyDispatch.h"
-#include "app/keys/RemoteKeyIni.h"
+#include "keys/KeyDispatch.h"
+#include "keys/RemoteKeyIni.h"
 #include "dialogs/TFormremote.h"
 #include "tests/dialogs/ModalWindow.h"
 #include "tests/keys/ReadOnlyFolder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/keys/KeyDispatch.h"
+#include "keys/KeyDispatch.h"
 
 namespace reelvista::keys {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/keys/KeyNames.h"
+#include "keys/KeyNames.h"
 
 namespace reelvista::keys {
 namespace {

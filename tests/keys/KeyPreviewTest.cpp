@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/keys/KeyDispatch.h"
-#include "app/keys/KeyPreview.h"
+#include "keys/KeyDispatch.h"
+#include "keys/KeyPreview.h"
 #include "tests/support/TestSupport.h"
 
 namespace reelvista::keys {

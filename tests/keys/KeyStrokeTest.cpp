@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "app/keys/KeyStroke.h"
+#include "keys/KeyStroke.h"
 
 namespace reelvista::keys {
 namespace {

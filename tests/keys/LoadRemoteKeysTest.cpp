@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/keys/KeyMap.h"
-#include "app/keys/RemoteKeyIni.h"
+#include "keys/KeyMap.h"
+#include "keys/RemoteKeyIni.h"
 
 namespace reelvista::keys {
 namespace {

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/keys/RemoteKeyIni.h"
+#include "keys/RemoteKeyIni.h"
 #include "tests/keys/ReadOnlyFolder.h"
 #include "tests/support/KeyMapFolder.h"
 

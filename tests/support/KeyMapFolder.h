@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/keys/RemoteKeyIni.h"
+#include "keys/RemoteKeyIni.h"
 
 namespace reelvista::test {
 

@@ -1,4 +1,4 @@
-#include "app/keys/KeyDispatch.h"
+#include "keys/KeyDispatch.h"
 
 #include <array>
 #include <utility>

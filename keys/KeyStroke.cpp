@@ -1,4 +1,4 @@
-#include "app/keys/KeyStroke.h"
+#include "keys/KeyStroke.h"
 
 #include <QKeyEvent>
 

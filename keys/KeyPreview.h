@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/keys/KeyStroke.h"
+#include "keys/KeyStroke.h"
 
 class QWindow;
 

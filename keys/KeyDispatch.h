@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "app/keys/KeyMap.h"
-#include "app/keys/KeyStroke.h"
+#include "keys/KeyMap.h"
+#include "keys/KeyStroke.h"
 
 namespace reelvista::keys {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "app/keys/KeyNames.h"
+#include "keys/KeyNames.h"
 
 namespace reelvista::keys {
 

@@ -1,4 +1,4 @@
-#include "app/keys/RemoteKeyIni.h"
+#include "keys/RemoteKeyIni.h"
 
 #include <QDir>
 #include <QFileInfo>

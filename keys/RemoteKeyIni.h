@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "app/keys/KeyMap.h"
+#include "keys/KeyMap.h"
 
 namespace reelvista::keys {
 

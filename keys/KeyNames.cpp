@@ -1,4 +1,4 @@
-#include "app/keys/KeyNames.h"
+#include "keys/KeyNames.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/keys/KeyPreview.h"
+#include "keys/KeyPreview.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

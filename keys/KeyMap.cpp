@@ -1,6 +1,6 @@
-#include "app/keys/KeyMap.h"
+#include "keys/KeyMap.h"
 
-#include "app/keys/RemoteKeyIni.h"
+#include "keys/RemoteKeyIni.h"
 
 namespace reelvista::keys {
 

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/Commands.h"
+#include "app/PlayListModel.h"
+#include "app/PlayListView.h"
 #include "app/Player.h"
 #include "app/StatusPanels.h"
 #include "app/WindowLayout.h"
@@ -19,8 +21,6 @@
 #include "library/LibraryError.h"
 #include "library/LibraryTreeLoader.h"
 #include "library/PlayList.h"
-#include "library/PlayListModel.h"
-#include "library/PlayListView.h"
 #include "library/TDM.h"
 #include "resources/Icons.h"
 
@@ -50,7 +50,7 @@ LibraryPane::LibraryPane(Context context, Commands& commands)
     layout->setSpacing(0);
     TreeView_list = named(new QTreeView(context.listPanel), "TreeView_list");
     TreeView_list->setHeaderHidden(true);
-    epGrid_List = named(new library::PlayListView(context.listPanel), "epGrid_List");
+    epGrid_List = named(new PlayListView(context.listPanel), "epGrid_List");
     layout->addWidget(TreeView_list, 1);
     layout->addWidget(epGrid_List);
 
@@ -231,7 +231,7 @@ void LibraryPane::close() {
 // ---- the play list
 
 void LibraryPane::buildPlayList() {
-    playListModel_ = new library::PlayListModel(list_, epGrid_List);
+    playListModel_ = new PlayListModel(list_, epGrid_List);
     epGrid_List->setModel(playListModel_);
     epGrid_List->setFixedHeight(WindowLayout::kPlayListHeight);
     epGrid_List->hide();

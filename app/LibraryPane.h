@@ -17,14 +17,14 @@ class TDM;
 
 namespace reelvista::library {
 class PlayList;
-class PlayListModel;
-class PlayListView;
 }  // namespace reelvista::library
 
 namespace reelvista::app {
 
 class Commands;
 class Player;
+class PlayListModel;
+class PlayListView;
 class StatusPanels;
 
 // The right-hand pane: the library tree with its menu and loading, and the play list with
@@ -50,7 +50,7 @@ class LibraryPane : public QObject {
     const QStringList& movieTitles() const { return MovieTitles; }
     int selectedMovie() const { return SelectedMovie; }
     library::PlayList& playList() { return list_; }
-    library::PlayListView* playListView() const { return epGrid_List; }
+    PlayListView* playListView() const { return epGrid_List; }
     QMenu* popupMenuList() const { return PopupMenu_List; }
 
     // Starts the one-shot tree load.
@@ -97,8 +97,8 @@ class LibraryPane : public QObject {
     QStandardItemModel* libraryTree;
     QMenu* PopupMenu_List;
     QProgressBar* ProgressBar1;
-    library::PlayListView* epGrid_List;
-    library::PlayListModel* playListModel_;
+    PlayListView* epGrid_List;
+    PlayListModel* playListModel_;
     QMenu* PopupMenu_eplist;
     QTimer Timerupdatelist;
 };

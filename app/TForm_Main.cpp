@@ -1,5 +1,6 @@
 #include "app/TForm_Main.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +18,7 @@
 #include "app/DvdMenus.h"
 #include "app/HelpArea.h"
 #include "app/LibraryPane.h"
+#include "app/PlayListView.h"
 #include "app/Player.h"
 #include "app/RemoteControl.h"
 #include "app/SoundMenus.h"
@@ -24,7 +26,6 @@
 #include "app/TransportArea.h"
 #include "app/VideoArea.h"
 #include "app/WindowLayout.h"
-#include "library/PlayListView.h"
 #include "library/TDM.h"
 #include "platform/IniRegistry.h"
 #include "platform/InstanceChannel.h"
@@ -80,6 +81,7 @@ TForm_Main::TForm_Main(TDM& dm, reelvista::platform::InstanceChannel* channel, Q
     buildStatusBar();
     buildAreas(band);
     buildMenus();
+    setUpKeyboardOrder();
 
     TPlaySong.setObjectName(QStringLiteral("TPlaySong"));
     TPlaySong.setInterval(kCommandLineDelayMs);
@@ -94,7 +96,11 @@ TForm_Main::TForm_Main(TDM& dm, reelvista::platform::InstanceChannel* channel, Q
     FormCreate();
 }
 
-TForm_Main::~TForm_Main() = default;
+TForm_Main::~TForm_Main() {
+    // Hidden while the members still live: the areas' widgets read some of them as they hide
+    // (the play list's view reads the list), and the child widgets go only after the members.
+    hide();
+}
 
 void TForm_Main::CreateParams() {
     // The window class other starts look for; on X11 it becomes the WM_CLASS name.
@@ -227,6 +233,24 @@ void TForm_Main::buildMainPopupMenu() {
             [this, band](const QPoint& at) { PopupMenu_Main->popup(band->mapToGlobal(at)); });
 }
 
+// Tab walks the tree, the play list (while shown) and the controls of the band, in that order
+// and round; a list shows by its frame that it has the focus.
+void TForm_Main::setUpKeyboardOrder() {
+    QList<QWidget*> order;
+    for (const char* name : {"TreeView_list", "epGrid_List", "Btn_Lowplay", "Btn_Play",
+                             "Btn_Fastplay", "TrackBar_Volume", "TrackBar_Main"})
+        if (auto* widget = findChild<QWidget*>(QString::fromLatin1(name)))
+            order << widget;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order.at(i), order.at(i + 1));
+    for (auto* view : findChildren<QAbstractItemView*>())
+        if (view->objectName() == QLatin1String("TreeView_list") ||
+            view->objectName() == QLatin1String("epGrid_List"))
+            view->setStyleSheet(QStringLiteral(
+                "QAbstractItemView { border: 1px solid palette(mid); }"
+                "QAbstractItemView:focus { border: 2px solid palette(highlight); }"));
+}
+
 // ---- the life cycle
 
 void TForm_Main::setLibraryFolder(const QString& folder) {
@@ -301,7 +325,12 @@ void TForm_Main::handleRestore() {
 }
 
 bool TForm_Main::FormCloseQuery() {
-    return !library_->libraryBusy();
+    return closeForced_ || !library_->libraryBusy();
+}
+
+void TForm_Main::closeWithoutRefusal() {
+    closeForced_ = true;
+    close();
 }
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
@@ -346,8 +375,7 @@ void TForm_Main::setStatusText(int panel, const QString& text) {
 }
 
 void TForm_Main::selectPlayListRow(int row) {
-    playList_.setSelectedRow(row);
-    library_->playListView()->selectGridRow(row);
+    library_->playListView()->markPlayingRow(row);
 }
 
 void TForm_Main::showTitle(const QString& title, bool centred) {

@@ -59,6 +59,8 @@ class TForm_Main : public QMainWindow,
     void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
     // The folder of the library file; the program folder unless set otherwise.
     void setLibraryFolder(const QString& folder);
+    // Closes the window as its close box does, but whatever runs: the session is ending.
+    void closeWithoutRefusal();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +85,7 @@ class TForm_Main : public QMainWindow,
     void buildAreas(QWidget* band);
     void buildMenus();
     void buildMainPopupMenu();
+    void setUpKeyboardOrder();
 
     // What the player shows.
     void setStatusText(int panel, const QString& text) override;
@@ -137,5 +140,6 @@ class TForm_Main : public QMainWindow,
     QString ProgramFolder;
     QStringList commandLine_;
     bool shown_ = false;
+    bool closeForced_ = false;
     bool centred_ = false;
 };

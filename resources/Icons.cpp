@@ -99,6 +99,14 @@ void filmStrip(QPainter& p, const QRectF& strip) {
 
 }  // namespace
 
+QIcon playingMarkIcon() {
+    return QIcon(drawSmall([](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 150, 60));
+        p.drawPolygon(QPolygonF({QPointF(4, 3), QPointF(13, 8), QPointF(4, 13)}));
+    }));
+}
+
 QIcon genreFolderIcon() {
     return QIcon(folder(QColor(170, 170, 170)));
 }

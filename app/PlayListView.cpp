@@ -1,12 +1,12 @@
-#include "library/PlayListView.h"
+#include "app/PlayListView.h"
 
 #include <QMouseEvent>
 
 #include <QHeaderView>
 
-#include "library/PlayListModel.h"
+#include "app/PlayListModel.h"
 
-namespace reelvista::library {
+namespace reelvista::app {
 
 PlayListView::PlayListView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -15,6 +15,7 @@ PlayListView::PlayListView(QWidget* parent) : QTableView(parent) {
     setShowGrid(true);
     setWordWrap(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(20);
@@ -36,6 +37,15 @@ void PlayListView::selectGridRow(int row) {
     scrollTo(index);
 }
 
+void PlayListView::markPlayingRow(int row) {
+    auto* list = qobject_cast<PlayListModel*>(model());
+    if (!list)
+        return;
+    list->setPlayingRow(row);
+    if (row >= 1 && row <= list->rowCount())
+        scrollTo(list->index(PlayListModel::modelRow(row), 0));
+}
+
 void PlayListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         event->accept();
@@ -44,4 +54,4 @@ void PlayListView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
-}  // namespace reelvista::library
+}  // namespace reelvista::app

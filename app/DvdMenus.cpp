@@ -8,7 +8,9 @@
 #include "app/Commands.h"
 #include "app/Player.h"
 #include "library/PlayList.h"
+#include "platform/DialogFolder.h"
 #include "platform/OpticalDrives.h"
+#include "platform/ProgramPaths.h"
 #include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
 #include "playback/VideoWindow.h"
@@ -47,7 +49,8 @@ DvdMenus::DvdMenus(Context context)
       player_(context.player),
       graph_(context.graph),
       list_(std::move(context.list)),
-      videoBox_(context.videoBox) {
+      videoBox_(context.videoBox),
+      drives_(std::move(context.drives)) {
     setObjectName(QStringLiteral("DvdMenus"));
     registerCommands();
     connect(&graph_, &playback::MediaGraph::dvdChapterStarted, this,
@@ -90,6 +93,10 @@ void DvdMenus::addOpenItems(QMenu* fileMenu) {
         connect(item, &QAction::triggered, this, [this, item] { MMenucdrom1Click(item); });
         discItems_.at(drive - 1) = item;
     }
+    noDrive_ = disc->addAction(QStringLiteral("(没有光驱)"));
+    noDrive_->setObjectName(QStringLiteral("MMenuNoDrive"));
+    noDrive_->setEnabled(false);
+    noDrive_->setVisible(false);
     connect(disc, &QMenu::aboutToShow, this, &DvdMenus::MMenuOpenDiscBeforeDropDown);
 }
 
@@ -258,26 +265,39 @@ void DvdMenus::Play1BeforeDropDown() {
 }
 
 void DvdMenus::Menu_OpenDVDClick() {
-    const QString file = QFileDialog::getOpenFileName(window_, QStringLiteral("打开 DVD"), {},
-                                                      QStringLiteral("DVD (VIDEO_TS.IFO)"));
-    if (file.isEmpty())
+    if (openDialog_)
         return;
-    list_.ADDtoList(QDir::toNativeSeparators(file) + QStringLiteral("\r\n"), true);
-    const int row = list_.list.nextListRow() - 1;
-    if (list_.list.nextListRow() < 2)
-        return;
-    player_.StartPlayRow(row, Player::StartPrelude::StopGraph);
+    const QString settingsFolder = platform::programPaths().settingsFolder;
+    auto* dialog = new QFileDialog(window_, QStringLiteral("打开 DVD"),
+                                   platform::lastDialogFolder(settingsFolder),
+                                   QStringLiteral("DVD (VIDEO_TS.IFO)"));
+    dialog->setObjectName(QStringLiteral("OpenDVDDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    openDialog_ = dialog;
+    connect(dialog, &QFileDialog::fileSelected, this, [this, settingsFolder](const QString& file) {
+        if (file.isEmpty())
+            return;
+        platform::rememberDialogFolder(settingsFolder, file);
+        list_.ADDtoList(QDir::toNativeSeparators(file) + QStringLiteral("\r\n"), true);
+        const int row = list_.list.nextListRow() - 1;
+        if (list_.list.nextListRow() < 2)
+            return;
+        player_.StartPlayRow(row, Player::StartPrelude::StopGraph);
+    });
+    dialog->open();
 }
 
 void DvdMenus::MMenuOpenDiscBeforeDropDown() {
     for (QAction* item : discItems_)
         item->setVisible(false);
-    const QList<platform::OpticalDrive> drives = platform::opticalDrives();
+    const QList<platform::OpticalDrive> drives = drives_();
     for (int i = 0; i < int(discItems_.size()) && i < drives.size(); ++i) {
         discItems_.at(i)->setText(platform::discCaption(drives.at(i)));
         discItems_.at(i)->setData(drives.at(i).root);
         discItems_.at(i)->setVisible(true);
     }
+    noDrive_->setVisible(drives.isEmpty());
 }
 
 void DvdMenus::MMenucdrom1Click(QAction* item) {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <functional>
 
+#include "platform/OpticalDrives.h"
+
 class QAction;
+class QFileDialog;
 class QMenu;
 class QWidget;
 
@@ -42,6 +46,8 @@ class DvdMenus : public QObject {
         playback::MediaGraph& graph;
         ListAccess list;
         playback::VideoWindow* videoBox;
+        // The machine's optical drives, asked each time the disc menu opens.
+        std::function<QList<platform::OpticalDrive>()> drives = platform::opticalDrives;
     };
     explicit DvdMenus(Context context);
 
@@ -87,7 +93,10 @@ class DvdMenus : public QObject {
     playback::MediaGraph& graph_;
     ListAccess list_;
     playback::VideoWindow* videoBox_;
+    std::function<QList<platform::OpticalDrive>()> drives_;
     std::array<QAction*, 4> discItems_{};
+    QAction* noDrive_ = nullptr;  // shown alone when the machine has no optical drive
+    QPointer<QFileDialog> openDialog_;
     LanguageItems popup_;
     LanguageItems main_;
 };

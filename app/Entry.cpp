@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/InterfaceLanguage.h"
 #include "app/TForm_Main.h"
 #include "library/TDM.h"
 #include "platform/InstanceChannel.h"
+#include "platform/TerminationSignals.h"
 #include "playback/balancer/BalancerRegistration.h"
 
 namespace reelvista {
@@ -48,10 +50,19 @@ int runApplication(int argc, char** argv, const std::function<void(TForm_Main&)>
         return 0;
     }
 
+    app::installChineseTranslations(app);
     gst_init(&argc, &argv);
     registerBalancerElement();
     TDM dm;
     TForm_Main window(dm, &channel);
+    // Logging out ends the program through the window's own close, so the instance lock and
+    // the channel are released as after any close.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::terminationRequested,
+                     &window, [&window] {
+                         window.closeWithoutRefusal();
+                         QCoreApplication::quit();
+                     });
     if (onMainWindow)
         onMainWindow(window);
     window.show();

@@ -6,6 +6,10 @@
 #include "app/Commands.h"
 #include "dialogs/DialogLaunchers.h"
 #include "dialogs/HelpCommands.h"
+#include "dialogs/HelpViewer.h"
+#include "platform/ProgramPaths.h"
+
+#include <unistd.h>
 
 namespace reelvista::app {
 
@@ -13,13 +17,22 @@ HelpArea::HelpArea(QWidget* window, Commands& commands, std::function<QString()>
     : QObject(window),
       window_(window),
       commands_(commands),
-      lastStartedFile_(std::move(lastStartedFile)) {
+      lastStartedFile_(std::move(lastStartedFile)),
+      asAdministrator_([] { return ::geteuid() == 0; }) {
     setObjectName(QStringLiteral("HelpArea"));
-    commands.add(QStringLiteral("MMenu_HelpClick"), [] { dialogs::openHelp(); });
+    commands.add(QStringLiteral("MMenu_HelpClick"), [this] { MMenu_HelpClick(); });
     commands.add(QStringLiteral("MMenu_HomePageClick"), [] { dialogs::openHomePage(); });
     commands.add(QStringLiteral("MMenu_AboutClick"), [this] { dialogs::showAbout(window_); });
     commands.add(QStringLiteral("MMenuPropertiesClick"),
                  [this] { dialogs::showMediaProperties(window_, lastStartedFile_()); });
+}
+
+void HelpArea::MMenu_HelpClick() {
+    // A desktop without a browser, or a browser that will not start for the administrator,
+    // would leave the user with nothing: the program shows the pages itself then.
+    if (!asAdministrator_() && dialogs::openHelp())
+        return;
+    dialogs::showHelpViewer(window_, platform::programPaths().dataFolder + dialogs::kHelpPageName);
 }
 
 void HelpArea::addHelpMenuItems(QMenu* helpMenu) {

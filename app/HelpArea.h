@@ -22,10 +22,19 @@ class HelpArea : public QObject {
     void addHelpMenuItems(QMenu* helpMenu);
     void addPopupItems(QMenu* mainPopup);
 
+    // Whether the program runs as the system administrator, whom web browsers refuse; the
+    // help pages then show in the program's own window. Tests choose the answer.
+    void setRunsAsAdministrator(std::function<bool()> answer) {
+        asAdministrator_ = std::move(answer);
+    }
+
   private:
+    void MMenu_HelpClick();
+
     QWidget* window_;
     Commands& commands_;
     std::function<QString()> lastStartedFile_;
+    std::function<bool()> asAdministrator_;
 };
 
 }  // namespace reelvista::app

@@ -5,13 +5,13 @@
 
 #include "app/Commands.h"
 #include "app/LibraryPane.h"
+#include "app/PlayListView.h"
 #include "app/Player.h"
 #include "app/TransportArea.h"
+#include "dialogs/TFormremote.h"
 #include "keys/KeyMap.h"
 #include "keys/KeyPreview.h"
-#include "dialogs/TFormremote.h"
 #include "library/PlayList.h"
-#include "library/PlayListView.h"
 #include "platform/MprisService.h"
 #include "playback/MediaGraph.h"
 
@@ -75,8 +75,9 @@ bool RemoteControl::handleStroke(const keys::KeyStroke& stroke) {
 }
 
 void RemoteControl::MMenuRemoteClick() {
-    if (dialogs::showRemoteKeySettings(context_.window, programFolder_))
-        LoadRemoteKeys(programFolder_);
+    // After a save the new keys work at once, while the dialog is still open.
+    dialogs::showRemoteKeySettings(context_.window, programFolder_,
+                                   [this] { LoadRemoteKeys(programFolder_); });
 }
 
 // ---- the desktop's media controls

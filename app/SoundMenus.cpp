@@ -17,6 +17,19 @@ namespace {
 
 constexpr int kVisibleAtStart = 3;
 
+// What the item with the tag plays when it picks a channel mode: both channels as they are,
+// or one channel's sound on both speakers.
+QString channelCaption(int tag) {
+    switch (tag) {
+        case 1:
+            return QStringLiteral("立体声");
+        case 2:
+            return QStringLiteral("左声道");
+        default:
+            return QStringLiteral("右声道");
+    }
+}
+
 QString commandOf(int tag) {
     return QStringLiteral("MenuStream%1Click").arg(tag);
 }
@@ -71,9 +84,16 @@ bool SoundMenus::UpdateStreamMenus(const QString& path) {
     const mediainfo::StreamExamination examination = mediainfo::examineStreams(path);
     if (!examination.examined)
         return false;  // the captions of the previous item stay
+    std::array<QString, kItems> captions = examination.captions;
+    // Where the first items pick a channel mode, an item without a stream says what is heard.
+    if (!examination.multiStream && !player_.DvdMode()) {
+        for (int tag = 1; tag <= kVisibleAtStart; ++tag)
+            if (captions.at(tag - 1).isEmpty())
+                captions.at(tag - 1) = channelCaption(tag);
+    }
     for (int i = 0; i < kItems; ++i) {
-        mainItems_.at(i)->setText(examination.captions.at(i));
-        popupItems_.at(i)->setText(examination.captions.at(i));
+        mainItems_.at(i)->setText(captions.at(i));
+        popupItems_.at(i)->setText(captions.at(i));
     }
     return examination.multiStream;
 }

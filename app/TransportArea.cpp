@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -13,7 +14,10 @@
 #include "app/Commands.h"
 #include "app/LibraryPane.h"
 #include "app/Player.h"
+#include "app/TitleLabel.h"
 #include "library/PlayList.h"
+#include "platform/DialogFolder.h"
+#include "platform/ProgramPaths.h"
 #include "resources/Icons.h"
 
 namespace reelvista::app {
@@ -30,6 +34,19 @@ QToolButton* makeButton(QWidget* parent, const char* name, const QIcon& icon, in
     button->setToolTip(hint);
     return button;
 }
+
+// A click beside the handle puts the handle there, as in every player, instead of moving it
+// by a page.
+class JumpToClickStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 }  // namespace
 
@@ -56,13 +73,14 @@ TransportArea::TransportArea(QWidget* band, Commands& commands, Player& player,
     auto* infoLayout = new QVBoxLayout(InforPanel);
     infoLayout->setContentsMargins(2, 2, 2, 2);
     infoLayout->setSpacing(2);
-    Lab_Name2 = named(new QLabel(QStringLiteral("欢迎"), InforPanel), "Lab_Name2");
+    Lab_Name2 = named(new TitleLabel(QStringLiteral("欢迎"), InforPanel), "Lab_Name2");
     Lab_Name2->setAlignment(Qt::AlignCenter);
-    Lab_Name2->setWordWrap(true);
     Lab_Name2->setFixedHeight(22);
-    Lab_Name2->setTextFormat(Qt::PlainText);
     TrackBar_Main = named(new QSlider(Qt::Horizontal, InforPanel), "TrackBar_Main");
     TrackBar_Main->setRange(0, 10000);
+    auto* jumpStyle = new JumpToClickStyle(TrackBar_Main->style()->name());
+    jumpStyle->setParent(TrackBar_Main);
+    TrackBar_Main->setStyle(jumpStyle);
     TrackBar_Main->setFixedHeight(18);
     infoLayout->addWidget(Lab_Name2);
     infoLayout->addStretch(1);
@@ -89,12 +107,30 @@ void TransportArea::registerCommands(Commands& commands) {
 }
 
 void TransportArea::Menu_OpenfileClick() {
-    library::PlayList& list = library_.playList();
-    const int firstNewRow = list.nextListRow();
-    const QStringList files = QFileDialog::getOpenFileNames(
-        Btn_Play->window(), QStringLiteral("打开文件"), {}, QStringLiteral("All file(*.*) (*)"));
-    if (files.isEmpty())
+    if (openDialog_)
         return;
+    const QString settingsFolder = platform::programPaths().settingsFolder;
+    auto* dialog = new QFileDialog(Btn_Play->window(), QStringLiteral("打开文件"),
+                                   platform::lastDialogFolder(settingsFolder),
+                                   QStringLiteral("All file(*.*) (*)"));
+    dialog->setObjectName(QStringLiteral("OpenDialog1"));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    openDialog_ = dialog;
+    connect(dialog, &QFileDialog::filesSelected, this,
+            [this, settingsFolder](const QStringList& files) {
+                if (files.isEmpty())
+                    return;
+                platform::rememberDialogFolder(settingsFolder, files.first());
+                addAndPlay(files);
+            });
+    dialog->open();
+}
+
+void TransportArea::addAndPlay(const QStringList& files) {
+    library::PlayList& list = library_.playList();
+    // The rows added now, whatever arrived while the dialog was open.
+    const int firstNewRow = list.nextListRow();
     library_.ADDtoList(files.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), false);
     if (list.nextListRow() > 1)
         player_.StartPlayRow(firstNewRow, Player::StartPrelude::StopGraph);
@@ -118,14 +154,23 @@ void TransportArea::setPositionBar(int value) {
 }
 
 void TransportArea::showTitle(const QString& title, bool centred) {
-    Lab_Name2->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
-    Lab_Name2->setText(title);
+    Lab_Name2->showTitle(title, centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 bool TransportArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Lab_Name2 && event->type() == QEvent::MouseButtonDblClick) {
-        commands_.trigger(QStringLiteral("MMenuPropertiesClick"));
-        return true;
+    if (watched == Lab_Name2) {
+        // The window opens once the double click's button is up: opened on the press, it
+        // would take that release, and the program would go on believing the button held
+        // (which keys that need no button held then refuse).
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            propertiesOnRelease_ = true;
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && propertiesOnRelease_) {
+            propertiesOnRelease_ = false;
+            QTimer::singleShot(
+                0, this, [this] { commands_.trigger(QStringLiteral("MMenuPropertiesClick")); });
+        }
     }
     if (watched == TrackBar_Main) {
         if (event->type() == QEvent::MouseButtonPress) {

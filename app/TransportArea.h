@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QSlider;
@@ -13,6 +15,7 @@ namespace reelvista::app {
 class Commands;
 class LibraryPane;
 class Player;
+class TitleLabel;
 
 // The buttons, the volume, the title and the position bar on the top band, and the
 // commands that control the playing item: play and pause, stop, speeds, open files.
@@ -34,6 +37,7 @@ class TransportArea : public QObject {
   private:
     void registerCommands(Commands& commands);
     void Menu_OpenfileClick();
+    void addAndPlay(const QStringList& files);
     void TrackBar_VolumeChange(int position);
 
     Player& player_;
@@ -44,8 +48,10 @@ class TransportArea : public QObject {
     QToolButton* Btn_Fastplay;
     QSlider* TrackBar_Volume;
     QFrame* InforPanel;
-    QLabel* Lab_Name2;
+    TitleLabel* Lab_Name2;
     QSlider* TrackBar_Main;
+    QPointer<QFileDialog> openDialog_;
+    bool propertiesOnRelease_ = false;
 };
 
 }  // namespace reelvista::app

@@ -9,26 +9,27 @@ namespace reelvista::dialogs {
 
 namespace {
 
-// Creates the window for this showing, runs it modally and destroys it after it closes.
+// Creates the window for this showing and opens it modal to its parent's window; it is
+// destroyed when it closes.
 template <class Window, class... Arguments>
-bool showOnce(QPointer<Window>& open, Arguments&&... arguments) {
+Window* showOnce(QPointer<Window>& open, Arguments&&... arguments) {
     if (open)
-        return false;
+        return nullptr;
     auto* window = new Window(std::forward<Arguments>(arguments)...);
     window->setAttribute(Qt::WA_DeleteOnClose);
     open = window;
-    window->exec();
-    return true;
+    window->open();
+    return window;
 }
 
 }  // namespace
 
-bool showMediaProperties(QWidget* parent, const QString& lastStartedFile) {
+TFrmMediaInfo* showMediaProperties(QWidget* parent, const QString& lastStartedFile) {
     static QPointer<TFrmMediaInfo> open;
     return showOnce(open, lastStartedFile, parent);
 }
 
-bool showAbout(QWidget* parent) {
+TAboutBox* showAbout(QWidget* parent) {
     static QPointer<TAboutBox> open;
     return showOnce(open, parent);
 }

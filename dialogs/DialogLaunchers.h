@@ -6,12 +6,15 @@ class QWidget;
 
 namespace reelvista::dialogs {
 
-// Shows the media properties window of the file the player started last, modally, centred on
-// the parent. False, and nothing shown, while such a window is open already.
-bool showMediaProperties(QWidget* parent, const QString& lastStartedFile);
+class TAboutBox;
+class TFrmMediaInfo;
 
-// Shows the about window modally, centred on the parent. False, and nothing shown, while an
-// about window is open already.
-bool showAbout(QWidget* parent);
+// Opens the media properties window of the file the player started last, modal to the parent's
+// window and centred on it, and returns at once; the window is destroyed when it closes. Null,
+// and nothing shown, while such a window is open already.
+TFrmMediaInfo* showMediaProperties(QWidget* parent, const QString& lastStartedFile);
+
+// Opens the about window in the same way; null while one is open already.
+TAboutBox* showAbout(QWidget* parent);
 
 }  // namespace reelvista::dialogs

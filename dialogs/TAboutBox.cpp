@@ -59,7 +59,8 @@ TAboutBox::TAboutBox(QWidget* parent, QString programFolder)
     Image1->setPixmap(resources::applicationIcon().pixmap(64, 64));
 
     Label2 = label(this, "Label2", QStringLiteral("Reelvista"), 72, 8, 180, 25);
-    Version2 = label(this, "Version2", QStringLiteral("Version 2.8"), 72, 24, 105, 15);
+    Version2 =
+        label(this, "Version2", QStringLiteral("Version " REELVISTA_VERSION), 72, 24, 105, 15);
     Label4 = label(this, "Label4", QStringLiteral("Copyright © 2024 Reelvista"), 72, 40, 180, 22);
     Label5 = label(this, "Label5", QStringLiteral("设计：Reelvista 开发组"), 72, 60, 150, 19);
     Label5->setCursor(Qt::PointingHandCursor);

@@ -210,22 +210,28 @@ bool TFormremote::RemoteKeyIni(bool save) {
     QString error;
     if (keys::RemoteKeyIni::write(programFolder_, names, &error))
         return true;
-    QMessageBox::warning(this, windowTitle(),
-                         error + QStringLiteral("\n\n遥控器设定没有保存，输入的按键仍在窗口中。"));
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(),
+                        error + QStringLiteral("\n\n遥控器设定没有保存，输入的按键仍在窗口中。"),
+                        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("KeyMapNotSavedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
     return false;
 }
 
-bool showRemoteKeySettings(QWidget* parent, const QString& programFolder) {
+TFormremote* showRemoteKeySettings(QWidget* parent, const QString& programFolder,
+                                   std::function<void()> saved) {
     static QPointer<TFormremote> open;
     if (open)
-        return false;
+        return nullptr;
     auto* dialog = new TFormremote(programFolder, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     open = dialog;
-    bool saved = false;
-    QObject::connect(dialog, &TFormremote::saved, dialog, [&saved] { saved = true; });
-    dialog->exec();
-    return saved;
+    if (saved)
+        QObject::connect(dialog, &TFormremote::saved, dialog, std::move(saved));
+    dialog->open();
+    return dialog;
 }
 
 }  // namespace reelvista::dialogs

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 #include "keys/KeyMap.h"
 
@@ -73,9 +74,10 @@ class TFormremote : public QDialog {
     bool saved_ = false;
 };
 
-// Shows the key-settings dialog modally, centred on the screen. True when the user saved the
-// key map, so the caller loads it again; false when nothing was saved or such a dialog is
-// open already.
-bool showRemoteKeySettings(QWidget* parent, const QString& programFolder);
+// Opens the key-settings dialog modal to the parent's window, centred on the screen, and returns
+// at once; saved runs after each save, so the caller loads the key map again. The dialog is
+// destroyed when it closes. Null, and nothing shown, while such a dialog is open already.
+TFormremote* showRemoteKeySettings(QWidget* parent, const QString& programFolder,
+                                   std::function<void()> saved);
 
 }  // namespace reelvista::dialogs

@@ -9,6 +9,8 @@ packages=(
   g++ cmake ninja-build pkg-config clang-format
   # interface and database
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  # Qt's own texts (dialog buttons, the file dialog) in Chinese
+  qt6-translations-l10n
   # Qt's Wayland platform: the program on a Wayland session (Debian 12's default desktop)
   qt6-wayland
   # media framework

@@ -86,6 +86,7 @@ class DvdMenusTest : public ::testing::Test {
     }
 
     QTemporaryDir folder_;
+    QList<reelvista::platform::OpticalDrive> drives_;
     FakeMediaGraph graph_;
     PlayList list_;
     FakePlayerView view_;
@@ -97,7 +98,7 @@ class DvdMenusTest : public ::testing::Test {
          DvdMenus::ListAccess{
              list_, [this](const QString& text, bool onePath) { list_.ADDtoList(text, onePath); },
              [this] { list_.GQList_TB2(); }},
-         nullptr}};
+         nullptr, [this] { return drives_; }}};
     DvdParts parts_;
     QMenu play_;
     QMenu popup_;
@@ -225,6 +226,32 @@ TEST_F(DvdMenusTest, ANewDvdHidesTheStreamItemsUntilItsFirstChapter) {
     ASSERT_NO_FATAL_FAILURE(playDvd());
     EXPECT_TRUE(visible(&DvdMenusTest::popupAudio, 8).isEmpty());
     EXPECT_TRUE(visible(&DvdMenusTest::popupSubtitle, 20).isEmpty());
+}
+
+// The disc menu lists the drives each time it opens; without a drive it says so in one
+// disabled item instead of opening empty.
+TEST_F(DvdMenusTest, TheDiscMenuListsTheDrivesOrSaysThereIsNone) {
+    QMenu file;
+    menus_.addOpenItems(&file);
+    auto* disc = file.findChild<QMenu*>(QStringLiteral("MMenuOpenDisc"));
+    ASSERT_NE(disc, nullptr);
+    auto shown = [&] {
+        QStringList texts;
+        for (QAction* action : disc->actions())
+            if (action->isVisible())
+                texts << action->text() + (action->isEnabled() ? "" : " (disabled)");
+        return texts;
+    };
+    emit disc->aboutToShow();
+    EXPECT_EQ(shown(), QStringList{"(没有光驱) (disabled)"});
+
+    drives_ = {{"sr0", {}, {}}, {"sr1", folder_.path(), "MOVIE"}};
+    emit disc->aboutToShow();
+    EXPECT_EQ(shown(), (QStringList{" (sr0)", "MOVIE (sr1)"}));
+
+    drives_.clear();  // a drive unplugged
+    emit disc->aboutToShow();
+    EXPECT_EQ(shown(), QStringList{"(没有光驱) (disabled)"});
 }
 
 }  // namespace

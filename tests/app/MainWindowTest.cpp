@@ -3,28 +3,39 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
 #include "app/Commands.h"
+#include "app/HelpArea.h"
+#include "app/InterfaceLanguage.h"
 #include "app/LibraryPane.h"
+#include "app/PlayListView.h"
 #include "app/Player.h"
 #include "app/StatusPanels.h"
 #include "app/TForm_Main.h"
-#include "library/PlayListView.h"
+#include "app/TitleLabel.h"
+#include "dialogs/HelpViewer.h"
 #include "library/TDM.h"
 #include "platform/CopyDataRecord.h"
 #include "platform/InstanceChannel.h"
+#include "platform/ProgramPaths.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoWindow.h"
 #include "tests/support/TestSupport.h"
@@ -32,8 +43,8 @@
 
 using reelvista::app::LibraryPane;
 using reelvista::app::Player;
+using reelvista::app::PlayListView;
 using reelvista::app::StatusPanels;
-using reelvista::library::PlayListView;
 using reelvista::test::waitUntil;
 
 namespace {
@@ -44,6 +55,9 @@ class MainWindow : public ::testing::Test {
         ASSERT_TRUE(libraryFolder_.isValid());
         window_.setLibraryFolder(libraryFolder_.path() + "/");
         window_.setCommandLine({QStringLiteral("reelvista")});
+        // The help goes to the desktop's handler, which the tests record, whoever runs them.
+        window_.findChild<reelvista::app::HelpArea*>()->setRunsAsAdministrator(
+            [] { return false; });
         window_.show();
         ASSERT_TRUE(waitUntil([&] { return window_.isVisible(); }));
         QApplication::setActiveWindow(&window_);
@@ -85,7 +99,7 @@ TEST_F(MainWindow, EveryRegionIsNamedAndPlaced) {
     EXPECT_EQ(find("InforPanel")->width(), 283);
     auto* title = find<QLabel>("Lab_Name2");
     EXPECT_EQ(title->text(), QStringLiteral("欢迎"));
-    EXPECT_TRUE(title->wordWrap());
+    EXPECT_FALSE(title->wordWrap());
     EXPECT_TRUE(title->toolTip().isEmpty());
     EXPECT_EQ(find("ListPanel")->width(), 210);
     EXPECT_FALSE(grid()->isVisible());
@@ -242,19 +256,26 @@ TEST_F(MainWindow, HelpItemsOpenThePageOfTheProgramFolder) {
 // The properties window opens from the file menu and from a double click on the title, and
 // shows what it can before anything has played.
 TEST_F(MainWindow, PropertiesOpenFromTheMenuAndTheTitle) {
-    QStringList captions;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            captions << box->windowTitle();
-            box->close();
-        }
-    });
-    closer.start(20);
-    action("MMenuProperties")->trigger();
+    auto openedCaption = [&](const std::function<void()>& open) {
+        open();
+        QWidget* box = nullptr;
+        if (!waitUntil([&] { return (box = QApplication::activeModalWidget()) != nullptr; }))
+            return QString();
+        const QString caption = box->windowTitle();
+        QPointer<QWidget> watched(box);
+        box->close();
+        waitUntil([&] { return watched.isNull(); });
+        return caption;
+    };
+    EXPECT_EQ(openedCaption([&] { action("MMenuProperties")->trigger(); }), "媒体属性显示");
+    // A double click, as the mouse gives it: the window opens once the button is up.
     auto* title = find<QLabel>("Lab_Name2");
-    QTest::mouseDClick(title, Qt::LeftButton);
-    EXPECT_EQ(captions, (QStringList{"媒体属性显示", "媒体属性显示"}));
+    EXPECT_EQ(openedCaption([&] {
+                  QTest::mouseDClick(title, Qt::LeftButton);
+                  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                  QTest::mouseRelease(title, Qt::LeftButton);
+              }),
+              "媒体属性显示");
 }
 
 // The balancer joins the graph of a file with one audio stream only: a file with several
@@ -361,6 +382,188 @@ TEST_F(MainWindow, TallWindowGivesThePlayListFortyPercent) {
                grid()->height() == qRound(find("ListPanel")->height() * 0.4);
     }));
     EXPECT_EQ(find("InforPanel")->width(), 320);
+}
+
+// A title too long for the label stays on one line and ends in "…"; the whole title is its
+// tooltip. The alignment rule of the player still holds.
+TEST_F(MainWindow, ATitleStaysOnOneLineEndingInAnEllipsis) {
+    auto* player = window_.findChild<Player*>();
+    player->setWaits({0, 0});
+    auto* title = find<reelvista::app::TitleLabel>("Lab_Name2");
+    const QString longTitle = QStringLiteral(
+        "一个非常非常长的卡拉OK歌曲名字 A Very Long Karaoke Song Title That Goes On");
+    const struct {
+        QString title;
+        bool elided;
+    } cases[] = {{QStringLiteral("tone"), false}, {longTitle, true}};
+    for (const auto& c : cases) {
+        pane().ADDtoList(reelvista::test::fixture("tone.mp3"), true);
+        const int row = pane().playList().nextListRow() - 1;
+        pane().playList().setTitle(row, c.title);
+        pane().GQList_TB2();
+        player->StartPlayRow(row, Player::StartPrelude::None);
+        ASSERT_TRUE(waitUntil([&] { return title->text() == c.title; }));
+        EXPECT_EQ(title->toolTip(), c.title);
+        EXPECT_FALSE(title->wordWrap());
+        const QString shown = title->shownText();
+        EXPECT_EQ(shown.endsWith(QStringLiteral("…")), c.elided) << shown.toStdString();
+        EXPECT_EQ(shown == c.title, !c.elided);
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(shown), title->contentsRect().width());
+        EXPECT_EQ(title->alignment() & Qt::AlignHCenter,
+                  c.title.size() <= 40 ? Qt::AlignHCenter : Qt::Alignment());
+    }
+    action("MMStop")->trigger();
+}
+
+// The row that plays carries a mark of its own; the row the user selected stays selected, so
+// the play list's commands act on the user's choice.
+TEST_F(MainWindow, ThePlayingRowIsMarkedAndTheUserSelectionStays) {
+    auto* player = window_.findChild<Player*>();
+    player->setWaits({0, 0});
+    for (int i = 0; i < 3; ++i)
+        pane().ADDtoList(reelvista::test::fixture("tone.mp3"), true);
+    action("Menu_list")->trigger();
+    grid()->selectGridRow(3);
+    auto* model = grid()->model();
+    auto bold = [&](int gridRow) {
+        return model->index(gridRow - 1, 1).data(Qt::FontRole).value<QFont>().bold();
+    };
+    auto marked = [&](int gridRow) {
+        return !model->index(gridRow - 1, 1).data(Qt::DecorationRole).isNull();
+    };
+    action("MMPlay")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return player->state() == Player::State::Playing; }));
+    EXPECT_TRUE(bold(1) && marked(1));
+    EXPECT_FALSE(bold(2) || marked(2) || bold(3));
+    EXPECT_EQ(grid()->selectedGridRow(), 3);
+
+    player->Playend();
+    ASSERT_TRUE(waitUntil(
+        [&] { return player->PlayRow() == 3 && player->state() == Player::State::Playing; }));
+    EXPECT_TRUE(bold(2) && marked(2));
+    EXPECT_FALSE(bold(1) || marked(1));
+    EXPECT_EQ(grid()->selectedGridRow(), 3);
+    // "移除" takes the row the user chose, not the one that plays.
+    action("Menu_Remove")->trigger();
+    EXPECT_EQ(pane().playList().nextListRow(), 3);
+    action("MMStop")->trigger();
+}
+
+// Tab walks the tree, the play list and the band's controls, and round again; it leaves the
+// play list at once instead of walking its cells.
+TEST_F(MainWindow, TabWalksTheTreeThePlayListAndTheControls) {
+    for (int i = 0; i < 3; ++i)
+        pane().ADDtoList(QStringLiteral("/films/%1.mkv").arg(i), true);
+    action("Menu_list")->trigger();
+    find("TreeView_list")->setFocus();
+    QStringList walked;
+    for (int press = 0; press < 8; ++press) {
+        walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                               : QStringLiteral("<none>"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked,
+              (QStringList{"TreeView_list", "epGrid_List", "Btn_Lowplay", "Btn_Play",
+                           "Btn_Fastplay", "TrackBar_Volume", "TrackBar_Main", "TreeView_list"}));
+    // The last press went on to the play list; Shift+Tab goes back the same way.
+    ASSERT_EQ(QApplication::focusWidget(), grid());
+    QStringList back;
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        back << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(back, (QStringList{"TreeView_list", "TrackBar_Main"}));
+}
+
+// A click on the position bar away from its handle puts the handle there.
+TEST_F(MainWindow, AClickOnThePositionBarJumpsThere) {
+    auto* bar = find<QSlider>("TrackBar_Main");
+    ASSERT_EQ(bar->value(), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
+    EXPECT_NEAR(bar->value(), 7500, 600);
+}
+
+// Keeps a file as it was before the test and puts it back after.
+class KeptFile {
+  public:
+    explicit KeptFile(QString path) : path_(std::move(path)) {
+        QFile file(path_);
+        existed_ = file.open(QIODevice::ReadOnly);
+        if (existed_)
+            bytes_ = file.readAll();
+    }
+    ~KeptFile() {
+        QFile::remove(path_);
+        if (!existed_)
+            return;
+        QFile file(path_);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes_);
+    }
+
+  private:
+    QString path_;
+    bool existed_ = false;
+    QByteArray bytes_;
+};
+
+// The open dialog does not hold the window, starts where a file was chosen last, and what it
+// gives is added and played.
+TEST_F(MainWindow, TheOpenDialogStartsWhereAFileWasChosenLast) {
+    const QString settings = reelvista::platform::programPaths().settingsFolder;
+    const KeptFile kept(settings + "Reelvista.ini");
+    QFile::remove(settings + "Reelvista.ini");
+    auto* player = window_.findChild<Player*>();
+    player->setWaits({0, 0});
+
+    action("Menu_Openfile")->trigger();  // returns at once: the dialog is window-modal
+    auto* dialog = window_.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir::homePath());
+    const QString tone = reelvista::test::fixture("tone.mp3");
+    QPointer<QFileDialog> first(dialog);
+    dialog->selectFile(tone);
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(waitUntil([&] { return player->state() == Player::State::Playing; }));
+    EXPECT_EQ(pane().playList().hidden().cell(2, 1), tone);
+
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); })) << "destroyed when it closes";
+    action("Menu_Openfile")->trigger();
+    dialog = window_.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QFileInfo(tone).absolutePath());
+    dialog->reject();
+    action("MMStop")->trigger();
+}
+
+// Qt's own buttons and dialogs speak Chinese like the rest of the window.
+TEST_F(MainWindow, QtsOwnTextsAreChinese) {
+    ASSERT_TRUE(reelvista::app::installChineseTranslations(*QCoreApplication::instance()))
+        << "qt6-translations-l10n is not installed";
+    QMessageBox box(QMessageBox::Warning, "Reelvista", "?", QMessageBox::Ok, &window_);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QFileDialog dialog(&window_);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(dialog.labelText(QFileDialog::Reject), QStringLiteral("取消"));
+}
+
+// Browsers refuse to start for the system administrator: the help pages then show in the
+// program's own window, and F1 still answers.
+TEST_F(MainWindow, TheAdministratorGetsTheHelpInTheProgramsOwnWindow) {
+    window_.findChild<reelvista::app::HelpArea*>()->setRunsAsAdministrator([] { return true; });
+    reelvista::test::UrlRecorder recorder;
+    QTest::keyClick(window_.windowHandle(), Qt::Key_F1);
+    EXPECT_TRUE(recorder.urls().empty());
+    auto* viewer = window_.findChild<reelvista::dialogs::HelpViewer*>("HelpViewer");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->browser()->toPlainText().contains(QStringLiteral("快捷键与遥控器")));
+    // Asked again, the same window comes to the front.
+    action("MMenu_Help")->trigger();
+    EXPECT_EQ(window_.findChildren<reelvista::dialogs::HelpViewer*>().size(), 1);
+    viewer->close();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 #include "app/DecoderSetUp.h"
 #include "app/Player.h"
 #include "app/SoundMenus.h"
+#include "keys/KeyDispatch.h"
+#include "keys/KeyNames.h"
 #include "library/PlayList.h"
 #include "playback/balancer/TBalancer.h"
 #include "tests/app/FakeMediaGraph.h"
@@ -95,7 +98,8 @@ TEST_F(SoundMenusTest, SingleStreamFileChoosesChannelsAndTheCheckFollows) {
     play(fixture("tone.mp3"));
     EXPECT_FALSE(player_.MultiStream());
     EXPECT_EQ(captions().at(0), "#1: MPEG-1 Audio layer 3 48000Hz 2ch 128 kb/s");
-    EXPECT_EQ(captions().mid(1), (QStringList{"", "", "", "", ""}));
+    // Items without a stream say which channel they play on both speakers.
+    EXPECT_EQ(captions().mid(1), (QStringList{"左声道", "右声道", "", "", ""}));
     EXPECT_EQ(checkedTag(), 1);  // chosen by the player after the start
 
     const std::pair<int, TAudioChannel> choices[] = {
@@ -129,6 +133,31 @@ TEST_F(SoundMenusTest, MultiStreamFileSwitchesToTheLastEntryThenTheChosenOne) {
     EXPECT_EQ(checkedTag(), 5);
 }
 
+// The channel captions stand only where an item picks a channel mode and has no stream of
+// its own to name.
+TEST_F(SoundMenusTest, ItemsWithoutAStreamAreNamedOnlyWhereTheyPickAChannel) {
+    // What each of the first three captions starts with.
+    const struct {
+        const char* file;
+        QStringList firstThree;
+    } cases[] = {
+        {"vcd_lr.dat", {"#1: MPEG-1 Audio layer 2 44100Hz 2ch", "左声道", "右声道"}},
+        {"tone.mp3", {"#1: MPEG-1 Audio layer 3 48000Hz 2ch", "左声道", "右声道"}},
+        // Several streams: the items pick streams, and the one without a stream stays blank.
+        {"avi2.avi", {"#1: PCM 48000Hz 2ch", "#2: PCM 48000Hz 2ch", ""}},
+    };
+    for (const auto& c : cases) {
+        play(fixture(c.file));
+        for (int tag = 1; tag <= 3; ++tag) {
+            const QString& expected = c.firstThree.at(tag - 1);
+            const QString caption = captions().at(tag - 1);
+            EXPECT_TRUE(expected.isEmpty() ? caption.isEmpty() : caption.startsWith(expected))
+                << c.file << " " << tag << ": " << caption.toStdString();
+            EXPECT_EQ(popupItem(tag)->text(), caption);
+        }
+    }
+}
+
 TEST_F(SoundMenusTest, ChoiceBeyondTheStreamListOnlyMovesTheCheck) {
     graph_.tracks.list = QList<reelvista::playback::AudioTrackInfo>(1);
     play(fixture("avi2.avi"));
@@ -157,6 +186,31 @@ TEST_F(SoundMenusTest, EightStreamsNameSixItems) {
     play(fixture("audio8.mkv"));
     for (int tag = 1; tag <= 6; ++tag)
         EXPECT_TRUE(captions().at(tag - 1).startsWith(QStringLiteral("#%1: ").arg(tag))) << tag;
+}
+
+// The help page names the channel key's cycle by the captions the items carry, in the order
+// the key runs them.
+TEST_F(SoundMenusTest, TheHelpPageNamesTheChannelKeyCycleAsTheItemsCarryIt) {
+    QFile file(QCoreApplication::applicationDirPath() + "/Index.htm");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no help page beside the program";
+    const QString page = QString::fromUtf8(file.readAll());
+    play(fixture("vcd_lr.dat"));
+
+    reelvista::keys::KeyMap keys;
+    keys[reelvista::keys::KeyFunction::KaraokeChannel] = reelvista::keys::KeyNameToCode("F10");
+    reelvista::keys::KeyDispatch dispatch;
+    dispatch.setKeyMap(keys);
+    QString channel = QStringLiteral("S");  // as each item starts
+    QStringList heard;
+    for (int press = 0; press < 3; ++press) {
+        const auto action = dispatch.keyDown(121, {}, {}, {channel, 0});
+        ASSERT_TRUE(action.handler.startsWith("MenuStream")) << action.handler.toStdString();
+        const int tag = action.handler.mid(10, 1).toInt();
+        heard << (tag == 1 ? QStringLiteral("立体声") : mainItem(tag)->text());
+        channel = action.channel;
+    }
+    EXPECT_EQ(heard, (QStringList{"左声道", "右声道", "立体声"}));
+    EXPECT_TRUE(page.contains("“" + heard.join(" → ") + "”")) << heard.join(" → ").toStdString();
 }
 
 TEST(DecoderSetUp, RegistryStepsInOrderAndFailuresPassedOver) {

@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include "dialogs/HelpCommands.h"
+#include "dialogs/TFormremote.h"
 #include "tests/support/UrlRecorder.h"
 
 namespace reelvista::dialogs {
@@ -170,6 +173,32 @@ TEST_F(HelpPagesTest, EveryPictureAndLocalLinkIsThere) {
     for (const QRegularExpressionMatch& match : anchor.globalMatch(page_))
         EXPECT_TRUE(page_.contains("id=\"" + match.captured(1) + "\""))
             << match.captured(1).toStdString();
+}
+
+// The key table shows what a new user gets: the keys the key-settings dialog shows without a
+// key-map file, which its first save writes.
+TEST_F(HelpPagesTest, TheKeyTableListsWhatTheFirstSaveOfTheKeySettingsWrites) {
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    TFormremote dialog(empty.path() + "/");
+    dialog.FormShow();
+    int rows = 0;
+    for (int n = 1; n <= 15; ++n) {
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("Label%1").arg(n));
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(n));
+        ASSERT_NE(edit, nullptr) << n;
+        if (!label || label->isHidden())
+            continue;  // rows the dialog does not show
+        const QRegularExpression row("<tr><td>" + QRegularExpression::escape(label->text()) +
+                                     "[^<]*</td><td><kbd>" +
+                                     QRegularExpression::escape(edit->text()) + "</kbd></td></tr>");
+        EXPECT_TRUE(row.match(page_).hasMatch())
+            << label->text().toStdString() << " = " << edit->text().toStdString();
+        ++rows;
+    }
+    EXPECT_EQ(rows, 13);
+    // And that they work only after that save.
+    EXPECT_TRUE(page_.contains(QStringLiteral("按一次“保存(S)”")));
 }
 
 }  // namespace

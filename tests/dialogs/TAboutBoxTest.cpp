@@ -12,7 +12,7 @@
 #include "dialogs/DialogLaunchers.h"
 #include "dialogs/HelpSettings.h"
 #include "dialogs/TAboutBox.h"
-#include "tests/dialogs/ModalWindow.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/UrlRecorder.h"
 
 namespace reelvista::dialogs {
@@ -100,18 +100,18 @@ TEST(TAboutBoxTest, EachOpeningIsANewModalWindowWithTheSameContent) {
     std::vector<QString> versions;
     std::vector<QPointer<QWidget>> windows;
     for (int opening = 0; opening < 2; ++opening) {
-        test::whenModalShown([&](QWidget& window) {
-            auto* about = qobject_cast<TAboutBox*>(&window);
-            ASSERT_NE(about, nullptr);
-            EXPECT_LE((about->frameGeometry().center() - mainWindow.frameGeometry().center())
-                          .manhattanLength(),
-                      2);
-            EXPECT_EQ(about->Button2->x(), centredButtonLeft(about->frameGeometry().width(), 65));
-            versions.push_back(about->Version2->text());
-            windows.emplace_back(about);
-            EXPECT_FALSE(showAbout(&mainWindow));
-        });
-        EXPECT_TRUE(showAbout(&mainWindow));
+        TAboutBox* about = showAbout(&mainWindow);
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return about->isVisible(); }));
+        EXPECT_TRUE(about->isModal());
+        EXPECT_LE((about->frameGeometry().center() - mainWindow.frameGeometry().center())
+                      .manhattanLength(),
+                  2);
+        EXPECT_EQ(about->Button2->x(), centredButtonLeft(about->frameGeometry().width(), 65));
+        versions.push_back(about->Version2->text());
+        windows.emplace_back(about);
+        EXPECT_EQ(showAbout(&mainWindow), nullptr) << "one about window at a time";
+        about->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     ASSERT_EQ(windows.size(), 2u);

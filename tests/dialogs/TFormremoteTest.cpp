@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -15,10 +16,9 @@
 
 #include <algorithm>
 
+#include "dialogs/TFormremote.h"
 #include "keys/KeyDispatch.h"
 #include "keys/RemoteKeyIni.h"
-#include "dialogs/TFormremote.h"
-#include "tests/dialogs/ModalWindow.h"
 #include "tests/keys/ReadOnlyFolder.h"
 #include "tests/support/KeyMapFolder.h"
 #include "tests/support/TestSupport.h"
@@ -187,11 +187,13 @@ TEST_F(TFormremoteTest, AReadOnlyFolderGivesAClearBoxAndLosesNothing) {
     {
         test::ReadOnlyFolder readOnly(dir_.path());
         ASSERT_TRUE(readOnly.effective());
-        test::whenModalShown([&](QWidget& box) {
-            if (auto* message = qobject_cast<QMessageBox*>(&box))
-                boxText = message->text();
-        });
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        // The box tells why and leaves the dialog as it was, without holding the click.
+        auto* box = dialog.findChild<QMessageBox*>(QStringLiteral("KeyMapNotSavedBox"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        boxText = box->text();
+        box->close();
     }
     EXPECT_TRUE(boxText.contains(QStringLiteral("remote control key.ini")))
         << boxText.toStdString();
@@ -216,17 +218,24 @@ TEST_F(TFormremoteTest, SavedKeysWorkAtOnce) {
     keys::PlayerKeyState state{QStringLiteral("S"), 30000};
     ASSERT_FALSE(dispatch.keyDown(117, {}, {}, state).consumed());
 
-    QString shownTitle;
-    test::whenModalShown([&](QWidget& window) {
-        auto& dialog = static_cast<TFormremote&>(window);
-        shownTitle = dialog.windowTitle();
-        dialog.Edit3->setText(QStringLiteral("F6"));
-        dialog.Edit7->setText(QStringLiteral("F10"));
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-        EXPECT_TRUE(dialog.Lab_Saved->isVisible());
+    int saves = 0;
+    TFormremote* dialog = showRemoteKeySettings(nullptr, folder_, [&] {
+        // The key map is read again at each save, while the dialog stays open.
+        ++saves;
     });
-    ASSERT_TRUE(showRemoteKeySettings(nullptr, folder_));
-    EXPECT_EQ(shownTitle, "Remote Control Setup ");
+    ASSERT_NE(dialog, nullptr);
+    QPointer<TFormremote> watched(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->windowTitle(), "Remote Control Setup ");
+    EXPECT_EQ(showRemoteKeySettings(nullptr, folder_, {}), nullptr) << "one dialog at a time";
+    dialog->Edit3->setText(QStringLiteral("F6"));
+    dialog->Edit7->setText(QStringLiteral("F10"));
+    QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    EXPECT_TRUE(dialog->Lab_Saved->isVisible());
+    EXPECT_EQ(saves, 1);
+    dialog->close();
+    ASSERT_TRUE(test::waitUntil([&] { return watched.isNull(); })) << "destroyed when it closes";
 
     ASSERT_TRUE(keys::LoadRemoteKeys(folder_, loaded));
     dispatch.setKeyMap(loaded);
@@ -238,10 +247,14 @@ TEST_F(TFormremoteTest, SavedKeysWorkAtOnce) {
 }
 
 TEST_F(TFormremoteTest, ClosingWithoutSavingWritesNothing) {
-    test::whenModalShown([](QWidget& window) {
-        static_cast<TFormremote&>(window).Edit3->setText(QStringLiteral("F5"));
-    });
-    EXPECT_FALSE(showRemoteKeySettings(nullptr, folder_));
+    int saves = 0;
+    TFormremote* dialog = showRemoteKeySettings(nullptr, folder_, [&] { ++saves; });
+    ASSERT_NE(dialog, nullptr);
+    QPointer<TFormremote> watched(dialog);
+    dialog->Edit3->setText(QStringLiteral("F5"));
+    dialog->close();
+    ASSERT_TRUE(test::waitUntil([&] { return watched.isNull(); }));
+    EXPECT_EQ(saves, 0);
     EXPECT_EQ(fileBytes(), "<none>");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -14,7 +15,6 @@
 
 #include "dialogs/DialogLaunchers.h"
 #include "dialogs/TFrmMediaInfo.h"
-#include "tests/dialogs/ModalWindow.h"
 #include "tests/support/TestSupport.h"
 
 namespace reelvista::dialogs {
@@ -204,19 +204,18 @@ TEST(TFrmMediaInfoTest, EachShowingIsANewModalWindowCentredOnTheMainWindow) {
     std::vector<QStringList> lines;
     std::vector<QPointer<QWidget>> windows;
     for (int showing = 0; showing < 2; ++showing) {
-        test::whenModalShown([&](QWidget& window) {
-            auto* info = qobject_cast<TFrmMediaInfo*>(&window);
-            ASSERT_NE(info, nullptr);
-            EXPECT_TRUE(info->isModal());
-            EXPECT_LE((info->frameGeometry().center() - mainWindow.frameGeometry().center())
-                          .manhattanLength(),
-                      2);
-            lines.push_back(memoLines(info->Memo2));
-            windows.emplace_back(info);
-            // While it is open, another opening does nothing.
-            EXPECT_FALSE(showMediaProperties(&mainWindow, path));
-        });
-        EXPECT_TRUE(showMediaProperties(&mainWindow, path));
+        TFrmMediaInfo* info = showMediaProperties(&mainWindow, path);
+        ASSERT_NE(info, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return info->isVisible(); }));
+        EXPECT_TRUE(info->isModal());
+        EXPECT_LE((info->frameGeometry().center() - mainWindow.frameGeometry().center())
+                      .manhattanLength(),
+                  2);
+        lines.push_back(memoLines(info->Memo2));
+        windows.emplace_back(info);
+        // While it is open, another opening does nothing.
+        EXPECT_EQ(showMediaProperties(&mainWindow, path), nullptr);
+        info->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     ASSERT_EQ(lines.size(), 2u);

@@ -81,8 +81,16 @@ TEST_F(DebianPackage, DependsOnRuntimePackagesOnly) {
           "libmediainfo0v5", "libdvdread8", "libbluray2", "libqt6sql6-sqlite", "qt6-wayland",
           "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-plugins-bad",
           "gstreamer1.0-plugins-ugly", "gstreamer1.0-libav", "gstreamer1.0-x", "gstreamer1.0-gl",
-          "fonts-noto-cjk"})
+          "fonts-noto-cjk", "qt6-translations-l10n"})
         EXPECT_TRUE(has(QLatin1String(name))) << name << " in " << depends.toStdString();
+    // A file name with emoji shows them instead of boxes.
+    EXPECT_TRUE(field("Recommends").contains("fonts-noto-color-emoji"))
+        << field("Recommends").toStdString();
+}
+
+// The package and the about window name one version.
+TEST_F(DebianPackage, CarriesTheVersionTheAboutWindowShows) {
+    EXPECT_EQ(field("Version"), REELVISTA_VERSION);
 }
 
 }  // namespace

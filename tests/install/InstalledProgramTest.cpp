@@ -16,6 +16,7 @@
 #include "tests/install/InstalledPrefix.h"
 #include "tests/install/X11Windows.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace reelvista::test {
 namespace {
@@ -55,6 +56,7 @@ class InstalledProgram : public ::testing::Test {
         environment_.insert("XDG_CONFIG_HOME", path("home/config"));
         environment_.insert("XDG_RUNTIME_DIR", path("run"));
         environment_.remove("DBUS_SESSION_BUS_ADDRESS");
+        environment_.insert("DISPLAY", display_.name());
     }
 
     void TearDown() override {
@@ -67,12 +69,10 @@ class InstalledProgram : public ::testing::Test {
     QString path(const QString& relative) const { return home_.filePath(relative); }
     QString userLibrary() const { return path("home/data/reelvista/") + kLibraryName; }
 
-    // The program on the display that the tests run on (xvfb-run in the test command).
+    // The program on a display of the test's own, with or without $DISPLAY.
     void startProgram() {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"))
-            << "the installed program needs an X display: run the tests under xvfb-run";
-        ASSERT_TRUE(windows_.connected())
-            << "cannot open the display " << qgetenv("DISPLAY").data();
+        ASSERT_FALSE(display_.name().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(windows_.connected()) << "cannot open " << display_.name().toStdString();
         environment_.insert("QT_QPA_PLATFORM", "xcb");
         program_ = std::make_unique<QProcess>();
         program_->setProcessEnvironment(environment_);
@@ -115,13 +115,14 @@ class InstalledProgram : public ::testing::Test {
     QString prefix_;
     QTemporaryDir home_;
     QProcessEnvironment environment_;
-    X11Windows windows_;
+    VirtualDisplay display_;
+    X11Windows windows_{display_.name()};
     std::unique_ptr<QProcess> program_;
     QString output_;
 };
 
 TEST_F(InstalledProgram, StartsMakesTheEmptyLibraryInTheUsersFolderAndQuits) {
-    startProgram();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_TRUE(waitForWindow(kMainWindowTitle)) << windowTitles().join(", ").toStdString();
     // The tree's first load opens the library, which makes the empty one.
     EXPECT_TRUE(
@@ -154,7 +155,7 @@ TEST_F(InstalledProgram, AnExistingLibraryIsKept) {
         QSqlDatabase::removeDatabase(name);
     }
 
-    startProgram();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_TRUE(waitForWindow(kMainWindowTitle)) << windowTitles().join(", ").toStdString();
     EXPECT_TRUE(closeUntilItEnds()) << output_.toStdString();
     EXPECT_EQ(countRows(userLibrary(), "SELECT COUNT(*) FROM Genre WHERE name = '老电影'"), 1);
@@ -167,7 +168,7 @@ TEST_F(InstalledProgram, AUserFolderThatCannotBeMadeIsReportedAndTheProgramGoesO
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    startProgram();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_TRUE(waitForWindow(kMainWindowTitle)) << windowTitles().join(", ").toStdString();
     // The message box, captioned with the program's name.
     EXPECT_TRUE(waitForWindow(QStringLiteral("Reelvista")))

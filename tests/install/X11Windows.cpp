@@ -17,9 +17,11 @@ ReplyPtr<Reply> own(Reply* reply) {
 
 }  // namespace
 
-X11Windows::X11Windows() {
+X11Windows::X11Windows(const QString& display) {
     int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, &screenNumber));
+    const QByteArray name = display.toLocal8Bit();
+    std::unique_ptr<xcb_connection_t, Disconnect> connection(
+        xcb_connect(display.isEmpty() ? nullptr : name.constData(), &screenNumber));
     if (xcb_connection_has_error(connection.get()))
         return;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));

@@ -18,8 +18,8 @@ class X11Windows {
         QString title;
     };
 
-    // Connects to $DISPLAY.
-    X11Windows();
+    // Connects to the display (":N"), or to $DISPLAY when none is named.
+    explicit X11Windows(const QString& display = {});
 
     bool connected() const { return connection_ != nullptr; }
 

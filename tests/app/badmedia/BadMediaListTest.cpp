@@ -22,10 +22,12 @@
 #include <optional>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using reelvista::test::VirtualDisplay;
 
 // The whole list, and the longest a step of the player may take before the test calls it a
 // hang (the player's own preroll bound is 5 s, its watchdog 4 s).
@@ -111,47 +113,6 @@ int itemFilesOf(qint64 pid) {
 Usage usageOf(qint64 pid) {
     return {itemFilesOf(pid), entriesOf(QStringLiteral("/proc/%1/task").arg(pid))};
 }
-
-// An X server of its own, so that the box can be closed with synthetic key presses without
-// touching any other display.
-class VirtualDisplay {
-  public:
-    VirtualDisplay() {
-        server_.setProcessChannelMode(QProcess::SeparateChannels);
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server_.waitForStarted(10000))
-            return;
-        QByteArray number;
-        QElapsedTimer clock;
-        clock.start();
-        while (!number.contains('\n') && clock.elapsed() < 20000 &&
-               server_.state() == QProcess::Running) {
-            server_.waitForReadyRead(200);
-            number += server_.readAllStandardOutput();
-        }
-        if (number.contains('\n'))
-            name_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-    }
-    ~VirtualDisplay() {
-        server_.terminate();
-        if (!server_.waitForFinished(5000)) {
-            server_.kill();
-            server_.waitForFinished(5000);
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    // ":N", or empty when the server did not come up.
-    const QString& name() const { return name_; }
-
-  private:
-    QProcess server_;
-    QString name_;
-};
 
 class BadMediaList : public ::testing::Test {
   protected:

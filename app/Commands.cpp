@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include "platform/LogCategories.h"
+
 namespace reelvista::app {
 
 Commands::Commands(QObject* parent) : QObject(parent) {
@@ -14,7 +16,10 @@ QAction* Commands::add(const QString& handler, std::function<void()> run, bool e
     auto* action = new QAction(handler, this);
     action->setObjectName(handler);
     action->setEnabled(enabled);
-    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    connect(action, &QAction::triggered, this, [handler, run = std::move(run)] {
+        qCDebug(lcWindow) << "command" << handler;
+        run();
+    });
     commands_.insert(handler, action);
     return action;
 }

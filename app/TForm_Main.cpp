@@ -29,6 +29,7 @@
 #include "library/TDM.h"
 #include "platform/IniRegistry.h"
 #include "platform/InstanceChannel.h"
+#include "platform/LogCategories.h"
 #include "platform/ProgramPaths.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoWindow.h"
@@ -287,6 +288,7 @@ void TForm_Main::showEvent(QShowEvent* event) {
 }
 
 void TForm_Main::FormShow() {
+    qCDebug(lcWindow) << "shown";
     library_->reloadLater();
     library_->setPlayListHeaders();
     LoadRemoteKeys();
@@ -325,7 +327,10 @@ void TForm_Main::handleRestore() {
 }
 
 bool TForm_Main::FormCloseQuery() {
-    return closeForced_ || !library_->libraryBusy();
+    if (closeForced_ || !library_->libraryBusy())
+        return true;
+    qCDebug(lcWindow) << "close refused: the library is busy";
+    return false;
 }
 
 void TForm_Main::closeWithoutRefusal() {
@@ -343,6 +348,7 @@ void TForm_Main::closeEvent(QCloseEvent* event) {
 }
 
 void TForm_Main::FormClose() {
+    qCDebug(lcWindow) << "closing" << (closeForced_ ? "at the end of the session" : "");
     library_->close();
     player_->shutDown();
 }

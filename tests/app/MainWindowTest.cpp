@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -564,6 +565,22 @@ TEST_F(MainWindow, TheAdministratorGetsTheHelpInTheProgramsOwnWindow) {
     action("MMenu_Help")->trigger();
     EXPECT_EQ(window_.findChildren<reelvista::dialogs::HelpViewer*>().size(), 1);
     viewer->close();
+}
+
+// The window's commands are logged on the category the README tells users to switch on.
+TEST_F(MainWindow, CommandsAreLoggedOnTheWindowCategory) {
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("reelvista.window.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            logged << QString::fromLatin1(context.category) + ": " + message;
+        });
+    action("Menu_list")->trigger();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(logged.contains("reelvista.window: command \"Menu_listClick\""))
+        << logged.join('\n').toStdString();
 }
 
 }  // namespace

@@ -64,6 +64,15 @@ ElementPtr makeElement(const char* factory) {
     return adoptFloating(gst_element_factory_make(factory, nullptr));
 }
 
+// The format the window paints, at the given size (square pixels), or at any size.
+CapsPtr scaledCaps(QSize size) {
+    CapsPtr caps(gst_caps_from_string(kFrameCaps));
+    if (!size.isEmpty())
+        gst_caps_set_simple(caps.get(), "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT,
+                            size.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    return caps;
+}
+
 }  // namespace
 
 VideoOutputKind videoOutputKindFor(const QString& platformName) {
@@ -85,6 +94,55 @@ QRect pictureRect(QSize area, QSize picture, int parNumerator, int parDenominato
 struct VideoOutput::Mailbox {
     QMutex lock;
     SamplePtr latest;
+    // The scaling of the current sink: the size and pixel aspect of the pictures it is given,
+    // the area they are shown in, and the filter that fixes the size it hands on.
+    QSize sourceSize;
+    int sourceParN = 1;
+    int sourceParD = 1;
+    QSize area;
+    QSize scaled;
+    ElementPtr sizeFilter;
+
+    // Asks the filter for the size the picture takes in the area, when both are known.
+    // Called with the lock held.
+    void rescale() {
+        QSize wanted;
+        if (!area.isEmpty() && !sourceSize.isEmpty())
+            wanted = pictureRect(area, sourceSize, sourceParN, sourceParD).size();
+        if (wanted == scaled || !sizeFilter)
+            return;
+        scaled = wanted;
+        const CapsPtr caps = scaledCaps(wanted);
+        // The filter asks upstream to negotiate again; the next picture comes at the new size.
+        g_object_set(sizeFilter.get(), "caps", caps.get(), nullptr);
+    }
+
+    // Runs on a streaming thread: the pictures the sink is given change their format.
+    void sourceFormat(const GstCaps* caps) {
+        GstVideoInfo info;
+        if (!gst_video_info_from_caps(&info, caps))
+            return;
+        const QSize size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+        const QMutexLocker locker(&lock);
+        // The player's own scaler, ahead of this sink, may answer the size asked for by doing
+        // the scaling itself: that is the picture already in its place, not a new picture.
+        if (!scaled.isEmpty() && size == scaled)
+            return;
+        sourceSize = size;
+        sourceParN = qMax(1, GST_VIDEO_INFO_PAR_N(&info));
+        sourceParD = qMax(1, GST_VIDEO_INFO_PAR_D(&info));
+        rescale();
+    }
+
+    static GstPadProbeReturn onSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+            GstCaps* caps = nullptr;
+            gst_event_parse_caps(event, &caps);
+            (*static_cast<std::shared_ptr<Mailbox>*>(data))->sourceFormat(caps);
+        }
+        return GST_PAD_PROBE_OK;
+    }
     bool announced = false;        // frameArrived() is on its way and not yet answered
     std::function<void()> notify;  // cleared when the output goes
     std::atomic<quint64> delivered{0};
@@ -136,24 +194,60 @@ ElementPtr VideoOutput::makeSink() {
             g_object_set(sink.get(), "sync", TRUE, nullptr);  // keep real time without a display
         return sink;
     }
+    // Scaled first, in the decoder's own format, then converted: the fast conversion of the
+    // smaller picture costs less than converting the whole picture and scaling its colours
+    // (measured on 1080p H.264 shown at 720p: 5.3 s against 6.5 s of processor time for 20 s).
+    ElementPtr scale = makeElement("videoscale");
+    ElementPtr convert = makeElement("videoconvert");
+    ElementPtr filter = makeElement("capsfilter");
     ElementPtr sink = makeElement("appsink");
-    if (!sink)
-        return sink;
-    {
-        const QMutexLocker locker(&mailbox_->lock);
-        mailbox_->latest.reset();  // the last picture of the previous item is not shown again
-    }
-    const CapsPtr caps(gst_caps_from_string(kFrameCaps));
+    ElementPtr bin = adoptFloating(gst_bin_new("videooutput"));
+    if (!scale || !convert || !filter || !sink || !bin)
+        return {};
+    g_object_set(scale.get(), "add-borders", FALSE, nullptr);
     // One picture waits at most: a late window drops pictures rather than the sound waiting.
-    g_object_set(sink.get(), "caps", caps.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1,
-                 "drop", TRUE, "enable-last-sample", FALSE, nullptr);
+    g_object_set(sink.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
+                 "enable-last-sample", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = &Mailbox::onPreroll;
     callbacks.new_sample = &Mailbox::onSample;
     gst_app_sink_set_callbacks(
         GST_APP_SINK(sink.get()), &callbacks, new std::shared_ptr<Mailbox>(mailbox_),
         [](gpointer data) { delete static_cast<std::shared_ptr<Mailbox>*>(data); });
-    return sink;
+
+    gst_bin_add_many(GST_BIN(bin.get()), scale.get(), convert.get(), filter.get(), sink.get(),
+                     nullptr);
+    if (!gst_element_link_many(scale.get(), convert.get(), filter.get(), sink.get(), nullptr))
+        return {};
+    const PadPtr input(gst_element_get_static_pad(scale.get(), "sink"));
+    GstPad* ghost = gst_ghost_pad_new("sink", input.get());
+    gst_pad_add_probe(ghost, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Mailbox::onSinkEvent,
+                      new std::shared_ptr<Mailbox>(mailbox_),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<Mailbox>*>(data); });
+    gst_element_add_pad(bin.get(), ghost);
+    {
+        const QMutexLocker locker(&mailbox_->lock);
+        mailbox_->latest.reset();  // the last picture of the previous item is not shown again
+        mailbox_->sourceSize = QSize();
+        mailbox_->scaled = QSize();
+        mailbox_->sizeFilter = std::move(filter);
+        const CapsPtr caps = scaledCaps({});
+        g_object_set(mailbox_->sizeFilter.get(), "caps", caps.get(), nullptr);
+    }
+    return bin;
+}
+
+void VideoOutput::setShownArea(QSize area) {
+    const QMutexLocker locker(&mailbox_->lock);
+    if (area == mailbox_->area)
+        return;
+    mailbox_->area = area;
+    mailbox_->rescale();
+}
+
+QSize VideoOutput::scaledSize() const {
+    const QMutexLocker locker(&mailbox_->lock);
+    return mailbox_->scaled;
 }
 
 VideoFrame VideoOutput::takeFrame() {

@@ -32,6 +32,8 @@ QRect pictureRect(QSize area, QSize picture, int parNumerator = 1, int parDenomi
 
 // Makes the video sink of the session and hands its pictures to the interface thread: the
 // latest one is kept, and frameArrived() is emitted once until the window has taken it.
+// The sink converts and scales each picture to the size it is shown at, on the streaming
+// threads, so that the window only copies it to the screen.
 class VideoOutput : public QObject {
     Q_OBJECT
   public:
@@ -46,6 +48,11 @@ class VideoOutput : public QObject {
 
     // The latest picture (null before the first), marking it taken.
     VideoFrame takeFrame();
+    // The area the pictures are shown in, in device pixels; empty: the pictures keep their
+    // own size. Each picture comes scaled to its place in the area, square pixels.
+    void setShownArea(QSize area);
+    // The size the pictures are scaled to now; empty while unknown.
+    QSize scaledSize() const;
     // Pictures the sinks have delivered so far.
     quint64 framesDelivered() const;
 

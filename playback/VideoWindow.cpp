@@ -24,17 +24,36 @@ void VideoWindow::setFrameSource(VideoOutput* output) {
     if (output_)
         disconnect(output_, nullptr, this, nullptr);
     output_ = output;
-    if (output_)
+    if (output_) {
         connect(output_, &VideoOutput::frameArrived, this, qOverload<>(&QWidget::update));
+        output_->setShownArea(deviceSize());
+    }
     update();
 }
 
 void VideoWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const VideoFrame frame = output_ ? output_->takeFrame() : VideoFrame{};
-    const QRect target = frame.isNull() ? QRect()
-                                        : pictureRect(size(), frame.image.size(),
-                                                      frame.parNumerator, frame.parDenominator);
+    if (frame.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    // The sink scales the pictures to their place: such a picture is copied as it is, centred.
+    // One of another size (the window was resized and the next picture is not there yet) is
+    // scaled here.
+    QImage image = frame.image;
+    const bool scaledBySink =
+        !output_->scaledSize().isEmpty() && image.size() == output_->scaledSize() &&
+        image.width() <= deviceSize().width() && image.height() <= deviceSize().height();
+    QRect target;
+    if (scaledBySink) {
+        image.setDevicePixelRatio(devicePixelRatioF());
+        const QSize logical = (QSizeF(image.size()) / devicePixelRatioF()).toSize();
+        target = QRect(QPoint((width() - logical.width()) / 2, (height() - logical.height()) / 2),
+                       logical);
+    } else {
+        target = pictureRect(size(), image.size(), frame.parNumerator, frame.parDenominator);
+    }
     if (target.isEmpty()) {
         painter.fillRect(rect(), Qt::black);
         return;
@@ -43,10 +62,28 @@ void VideoWindow::paintEvent(QPaintEvent*) {
     const QRegion bars = QRegion(rect()).subtracted(target);
     for (const QRect& bar : bars)
         painter.fillRect(bar, Qt::black);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, frame.image);
+    if (scaledBySink) {
+        painter.drawImage(target.topLeft(), image);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image);
+    }
     ++paintedFrames_;
     lastPictureRect_ = target;
+}
+
+void VideoWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (output_)
+        output_->setShownArea(deviceSize());
+}
+
+QSize VideoWindow::deviceSize(QSize logical) const {
+    return (QSizeF(logical) * devicePixelRatioF()).toSize();
+}
+
+QSize VideoWindow::deviceSize() const {
+    return deviceSize(size());
 }
 
 void VideoWindow::mouseDoubleClickEvent(QMouseEvent*) {

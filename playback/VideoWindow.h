@@ -34,11 +34,15 @@ class VideoWindow : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    QSize deviceSize(QSize logical) const;
+    QSize deviceSize() const;
+
     QPointer<VideoOutput> output_;
     bool fullScreen_ = false;
     QWidget* home_ = nullptr;

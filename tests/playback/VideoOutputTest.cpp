@@ -115,6 +115,9 @@ TEST(VideoOutput, GraphPicturesArePaintedInTheWindowAndInFullScreen) {
     ASSERT_TRUE(waitUntil([&] { return video->paintedFrames() >= 10; }, 10s))
         << video->paintedFrames() << " painted of " << output.framesDelivered();
     EXPECT_EQ(video->lastPictureRect(), QRect(66, 0, 267, 200));
+    // The pipeline scales the pictures to their place; the window only copies them.
+    EXPECT_EQ(output.scaledSize(), QSize(267, 200));
+    EXPECT_EQ(output.takeFrame().image.size(), QSize(267, 200));
     const QImage shown = video->grab().toImage();
     EXPECT_EQ(shown.pixelColor(10, 100), QColor(Qt::black));
     EXPECT_NE(shown.pixelColor(200, 40), QColor(Qt::black));
@@ -124,6 +127,7 @@ TEST(VideoOutput, GraphPicturesArePaintedInTheWindowAndInFullScreen) {
     const quint64 before = video->paintedFrames();
     ASSERT_TRUE(waitUntil([&] { return video->paintedFrames() >= before + 10; }, 10s));
     EXPECT_EQ(video->lastPictureRect(), pictureRect(screen, QSize(160, 120)));
+    EXPECT_EQ(output.takeFrame().image.size(), pictureRect(screen, QSize(160, 120)).size());
     video->setFullScreenVideo(false);
     graph.setActive(false);
 }

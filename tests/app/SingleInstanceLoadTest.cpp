@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -84,6 +85,17 @@ class StreamingClient {
             writer_.join();
     }
 
+    // The first instance has closed the connection (or reset it): nothing more can come.
+    bool closedByPeer() const {
+        pollfd watched{fd_, POLLIN | POLLRDHUP, 0};
+        if (::poll(&watched, 1, 0) <= 0)
+            return false;
+        if (watched.revents & (POLLHUP | POLLRDHUP | POLLERR))
+            return true;
+        char byte = 0;
+        return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
     long long sent() const { return sent_; }
     bool finished() const { return finished_; }
     // The first instance closed the connection before the client was done.
@@ -144,7 +156,14 @@ class SingleInstanceLoad : public reelvista::test::ProbeProcesses {
         first_ = start({}, true);
         ASSERT_TRUE(waitForOutput("ROWS 0:"));
         ASSERT_TRUE(QFileInfo::exists(socketPath()));
-        openFilesAtStart_ = openFiles();
+        // Taken once the start's own files (the library, caches, the desktop bus) have
+        // settled, so that a file closed later does not hide one kept open.
+        ASSERT_TRUE(waitUntil([&] {
+            const int before = openFiles();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            openFilesAtStart_ = openFiles();
+            return openFilesAtStart_ == before;
+        }));
     }
 
     int openFiles() const {
@@ -248,13 +267,14 @@ TEST_F(SingleInstanceLoad, SilentClientNeitherStallsHandOverNorStaysOpen) {
     ASSERT_NO_FATAL_FAILURE(startFirst());
     StreamingClient silent(socketPath(), {}, {}, 0);
     ASSERT_TRUE(silent.connected());
-    ASSERT_TRUE(waitUntil([&] { return openFiles() > openFilesAtStart_; }));
 
     qint64 milliseconds = 0;
     EXPECT_TRUE(handOver(QStringLiteral("/films/after-silence.mkv"), &milliseconds));
     std::cout << "[ figures  ] hand-over beside a silent client: " << milliseconds << " ms\n";
     EXPECT_EQ(rows(), QStringList{QStringLiteral("/films/after-silence.mkv")});
-    // The silent connection is dropped in time, and with it its file.
+    // Connections are taken in the order they come, so the silent one was taken before the
+    // hand-over's; it is dropped in time, and with it its file.
+    EXPECT_TRUE(waitUntil([&] { return silent.closedByPeer(); }, std::chrono::seconds(15)));
     EXPECT_TRUE(waitUntil([&] { return openFiles() <= openFilesAtStart_; }))
         << openFiles() << " open files, " << openFilesAtStart_ << " at start";
 }

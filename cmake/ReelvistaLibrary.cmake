@@ -19,17 +19,42 @@ function(reelvista_library name)
   endif()
 endfunction()
 
-# reelvista_test(NAME [DEPS ...]): one GoogleTest executable from the calling folder's
-# .cpp files, registered with CTest test by test.
+# reelvista_test(NAME [SHARDS N] [DEPS ...]): one GoogleTest executable from the calling folder's
+# .cpp files. The normal tree registers it with CTest test by test, each in a process of its
+# own. The sanitized tree runs it in a few processes, each taking a share of its tests: under
+# the sanitizers every process start costs about a second (the runtime unwinds the stack of
+# each of the many allocations Qt, fontconfig and GStreamer make while they start), which
+# test-by-test processes paid over eight hundred times.
 function(reelvista_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} reelvista_testsupport GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 120)
+  if(REELVISTA_SANITIZE)
+    reelvista_sharded_test(${name} SHARDS ${ARG_SHARDS})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES TIMEOUT 120)
+  endif()
+endfunction()
+
+# reelvista_sharded_test(NAME [SHARDS N]): the executable's tests in N processes (2 unless
+# told), each running every Nth test, as CTest tests NAME/1 … NAME/N.
+function(reelvista_sharded_test name)
+  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 2)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${name}/${number} COMMAND ${name})
+    set_tests_properties(${name}/${number} PROPERTIES
+      TIMEOUT 900
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

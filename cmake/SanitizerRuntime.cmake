@@ -14,3 +14,27 @@ endif()
 if(NOT EXISTS "${REELVISTA_SANITIZER_RUNTIME}")
   message(FATAL_ERROR "No shared sanitizer runtime at ${REELVISTA_SANITIZER_RUNTIME}")
 endif()
+
+# Every executable of the tree carries the sanitizers' settings and the suppressions of
+# scripts/lsan.supp (see cmake/SanitizerDefaults.cpp.in).
+file(READ ${PROJECT_SOURCE_DIR}/scripts/lsan.supp REELVISTA_LSAN_SUPPRESSIONS)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp.in
+  ${PROJECT_BINARY_DIR}/SanitizerDefaults.cpp @ONLY)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/scripts/lsan.supp)
+
+function(reelvista_add_sanitizer_defaults directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/SanitizerDefaults.cpp)
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    reelvista_add_sanitizer_defaults(${subdirectory})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+  CALL reelvista_add_sanitizer_defaults ${PROJECT_SOURCE_DIR})

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,7 +52,7 @@ class DesktopAssociationsTest : public ::testing::Test {
     QStringList tools_;
 };
 
-TEST_F(DesktopAssociationsTest, TheUserGetsADesktopEntryTheVideoCdTypeAndTheDefaults) {
+TEST_F(DesktopAssociationsTest, AKeptCopyGetsADesktopEntryTheVideoCdTypeAndAddedAssociations) {
     associations_.associationsChanged(kExtensions);
 
     EXPECT_EQ(files(), (QStringList{"config/mimeapps.list", "data/applications/reelvista.desktop",
@@ -67,11 +68,8 @@ TEST_F(DesktopAssociationsTest, TheUserGetsADesktopEntryTheVideoCdTypeAndTheDefa
               "Terminal=false\n"
               "Categories=AudioVideo;Video;Player;\n"
               "MimeType=video/mpeg;video/x-vcd;video/x-matroska;\n");
+    // The program is offered for the types, never made their default.
     EXPECT_EQ(contentOf(path("config/mimeapps.list")),
-              "[Default Applications]\n"
-              "video/mpeg=reelvista.desktop;\n"
-              "video/x-vcd=reelvista.desktop;\n"
-              "video/x-matroska=reelvista.desktop;\n"
               "[Added Associations]\n"
               "video/mpeg=reelvista.desktop;\n"
               "video/x-vcd=reelvista.desktop;\n"
@@ -101,9 +99,8 @@ TEST_F(DesktopAssociationsTest, TheUsersOtherChoicesStay) {
               "video/x-matroska=reelvista.desktop;mpv.desktop;\n"
               "video/mpeg=reelvista.desktop;\n"
               "[Default Applications]\n"
-              "video/mpeg=reelvista.desktop;vlc.desktop;\n"
-              "text/plain=gedit.desktop\n"
-              "video/x-matroska=reelvista.desktop;\n");
+              "video/mpeg=vlc.desktop;\n"
+              "text/plain=gedit.desktop\n");
     // Without the Video CD type there is no MIME package to take up.
     EXPECT_EQ(tools_, QStringList{"update-desktop-database " + path("data/applications")});
 }
@@ -120,6 +117,75 @@ TEST_F(DesktopAssociationsTest, AFolderThatCannotBeWrittenEndsTheWork) {
     EXPECT_EQ(files(), QStringList{"data"});
     EXPECT_TRUE(tools_.isEmpty());
 }
+
+TEST_F(DesktopAssociationsTest, TheInstalledProgramsEntryIsNamedAndAnEarlierCopysEntryGoes) {
+    associations_.associationsChanged({".MKV"});
+    ASSERT_TRUE(QFile::exists(path("data/applications/reelvista.desktop")));
+    tools_.clear();
+    associations_.setEntryChoice(DesktopAssociations::EntryChoice::UseInstalledEntry);
+    associations_.associationsChanged(kExtensions);
+    EXPECT_EQ(files(), (QStringList{"config/mimeapps.list", "data/mime/packages/reelvista.xml"}));
+    EXPECT_EQ(contentOf(path("config/mimeapps.list")),
+              "[Added Associations]\n"
+              "video/x-matroska=reelvista.desktop;\n"
+              "video/mpeg=reelvista.desktop;\n"
+              "video/x-vcd=reelvista.desktop;\n");
+    EXPECT_EQ(tools_, (QStringList{"update-mime-database " + path("data/mime"),
+                                   "update-desktop-database " + path("data/applications")}));
+}
+
+TEST_F(DesktopAssociationsTest, ACopyPassingThroughWritesNothing) {
+    associations_.setEntryChoice(DesktopAssociations::EntryChoice::NoEntry);
+    associations_.associationsChanged(kExtensions);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(tools_.isEmpty());
+}
+
+struct EntryChoiceCase {
+    const char* name;
+    const char* executable;  // relative to a temporary folder unless absolute
+    bool installed;
+    bool installedEntryExists;
+    bool buildTree;
+    DesktopAssociations::EntryChoice choice;
+};
+
+void PrintTo(const EntryChoiceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EntryChoiceTest : public ::testing::TestWithParam<EntryChoiceCase> {};
+
+TEST_P(EntryChoiceTest, FollowsWhereTheProgramLies) {
+    const EntryChoiceCase& c = GetParam();
+    QTemporaryDir root(QDir::homePath() + QStringLiteral("/.reelvista-choice-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    QString executable = QString::fromUtf8(c.executable);
+    if (executable.startsWith(QLatin1String("tmp:")))
+        executable = QDir::tempPath() + QLatin1Char('/') + executable.mid(4);
+    else if (!executable.startsWith(QLatin1Char('/')))
+        executable = root.filePath(executable);
+    if (c.buildTree) {
+        ASSERT_TRUE(QDir().mkpath(root.filePath("build/bin")));
+        write(root.filePath("build/CMakeCache.txt"), "# CMake");
+    }
+    EXPECT_EQ(DesktopAssociations::entryChoiceFor(executable, c.installed, c.installedEntryExists),
+              c.choice);
+}
+
+using Choice = DesktopAssociations::EntryChoice;
+INSTANTIATE_TEST_SUITE_P(
+    Copies, EntryChoiceTest,
+    ::testing::Values(
+        EntryChoiceCase{"Installed", "/usr/bin/reelvista", true, true, false,
+                        Choice::UseInstalledEntry},
+        EntryChoiceCase{"KeptCopyBesideAnInstalledOne", "opt/reelvista", false, true, false,
+                        Choice::UseInstalledEntry},
+        EntryChoiceCase{"KeptCopy", "opt/reelvista", false, false, false, Choice::WriteOwnEntry},
+        EntryChoiceCase{"BuildTree", "build/bin/reelvista", false, false, true, Choice::NoEntry},
+        EntryChoiceCase{"TemporaryFolder", "tmp:unpacked/reelvista", false, false, false,
+                        Choice::NoEntry}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DesktopAssociationsFolderTest, RelativeFoldersAreRefused) {
     DesktopAssociations associations("/usr/bin/reelvista", "config", "");

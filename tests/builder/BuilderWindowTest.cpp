@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "builder/BuildMessages.h"
+#include "builder/BuilderSettings.h"
 #include "builder/TFormSample.h"
 #include "library/LibraryError.h"
 #include "tests/builder/BuilderWindowFixture.h"
@@ -337,6 +338,63 @@ TEST_F(BuilderBuildTest, AfterAFailedBuildTheGridShowsWhatTheLibraryHolds) {
         << prompts.errors.first().toStdString();
     EXPECT_EQ(gridRows(form), built);
     EXPECT_EQ(form.DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), "电影名称");
+}
+
+// The library and the settings file on a disk that fills up during the build: the build says
+// the disk is full, and the settings file written at the close on the full disk keeps what it
+// held.
+TEST_F(BuilderWindowFixture, AFullDiskFailsTheBuildWithItsNameAndKeepsTheSettingsFile) {
+    const QString folder = programDir.filePath("disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    test::ScratchMount disk(folder, 512 * 1024);
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a scratch disk: " << disk.error();
+    const QString settingsFile = builderSettingsFile(folder + "/");
+    const QByteArray stored = "[Filter]\nFileExt=.TXT|.NFO|\n";
+    {
+        QFile file(settingsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    dm.setConnectionText(folder + "/");
+    window = std::make_unique<TForm_Auto>(
+        BuilderContext{dm, [this] { ++reloads; }, folder + "/", prompts, registry, registry});
+    window->show();
+    settle();
+    ASSERT_EQ(entries(window->ListBox_Filter), (QStringList{".TXT", ".NFO"}));
+
+    test::FolderTree tree;
+    QStringList movies;
+    for (int g = 0; g < 100; ++g)
+        for (int m = 0; m < 20; ++m)
+            movies << QStringLiteral(
+                          "m/Genre %1 with a long name to fill the pages/"
+                          "movie %2 with a long name to fill the pages.mkv")
+                          .arg(g)
+                          .arg(m);
+    tree.make(movies);
+    prompts.nextFolder = tree.path("m");
+    window->Button_ADDdir->click();
+    build(*window);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors.first().startsWith("磁盘已满"))
+        << prompts.errors.first().toStdString();
+
+    // The disk filled to its last byte, the list changed, and 返回.
+    {
+        QFile filler(folder + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    window->Edit1->setText(".jpg");
+    window->ButtonADD->click();
+    window->Bnt_Close->click();
+    EXPECT_FALSE(window->isVisible());
+    QFile file(settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+    EXPECT_EQ(reloads, 1);
 }
 
 struct BrokenLibraryCase {

@@ -294,6 +294,26 @@ TEST(LibraryBuildTest, RefusedGenreAndArtistRowsGiveTheFallBackIdentities) {
     EXPECT_EQ(fixture.genres(), QStringList{"Good"});
 }
 
+// A build stopped from outside (the program closing) ends as a failed build at the next folder
+// and keeps what it committed.
+TEST(LibraryBuildTest, ACancelledBuildStopsAtTheNextFolderAndKeepsWhatWasCommitted) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/A/a.mkv", "m/B/b.mkv", "m/C/c.mkv"});
+    int asked = 0;
+    builder::BuildSettings settings;
+    settings.mainFolders = {fixture.tree.path("m")};
+    // Asked before the main folder, then before each genre folder: the second genre is not
+    // walked.
+    settings.cancelled = [&] { return ++asked > 2; };
+    const BuildResult result = LibraryBuild(fixture.connection, fixture.observer).run(settings);
+    EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
+    EXPECT_EQ(result.errorText, kBuildCancelled);
+    EXPECT_EQ(result.movies, 1);
+    EXPECT_FALSE(fixture.connection.isOpen());
+    EXPECT_EQ(fixture.genres().size(), 1);
+    EXPECT_EQ(fixture.movies().size(), 1);
+}
+
 // Removes one genre folder as soon as the genre list is shown.
 class FolderRemover : public test::RecordingObserver {
   public:

@@ -36,8 +36,6 @@ const QString kMimePackage = QStringLiteral(
 
 const QString kAddedAssociations = QStringLiteral("Added Associations");
 
-constexpr int kToolTimeoutMs = 10000;
-
 void writeTextFile(const QString& path, const QString& text) {
     QString reason;
     if (!QDir().mkpath(QFileInfo(path).path()) || !replaceFileContent(path, text.toUtf8(), &reason))
@@ -69,17 +67,14 @@ bool isPassingCopy(const QString& executable) {
            QFileInfo::exists(here.filePath(QStringLiteral("../CMakeCache.txt")));
 }
 
+// The desktop's tools run on their own; nobody waits for them.
 void runQuietly(const QString& program, const QStringList& arguments) {
     QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return;
-    if (!process.waitForFinished(kToolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
+    process.startDetached();
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/DesktopAssociations.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
+#include "tests/support/TestSupport.h"
 
 namespace reelvista::platform {
 namespace {
@@ -199,10 +201,18 @@ TEST(DesktopToolsTest, TheDesktopCachesKnowTheProgram) {
     QTemporaryDir root;
     DesktopAssociations associations("/usr/bin/reelvista", root.filePath("config"),
                                      root.filePath("data"));
+    if (QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "the desktop's tools are not installed";
     associations.associationsChanged(kExtensions);
-    const QByteArray cache = contentOf(root.filePath("data/applications/mimeinfo.cache"));
-    if (cache.isEmpty())
-        GTEST_SKIP() << "update-desktop-database is not installed";
+    // The tools run on their own, without the program waiting for them.
+    const QString cacheFile = root.filePath("data/applications/mimeinfo.cache");
+    const QString typesFile = root.filePath("data/mime/types");
+    ASSERT_TRUE(test::waitUntil([&] {
+        return contentOf(cacheFile).contains("video/x-vcd") &&
+               contentOf(typesFile).contains("video/x-vcd");
+    }));
+    const QByteArray cache = contentOf(cacheFile);
     EXPECT_TRUE(cache.contains("video/x-matroska=reelvista.desktop;")) << cache.toStdString();
     EXPECT_TRUE(cache.contains("video/x-vcd=reelvista.desktop;")) << cache.toStdString();
     EXPECT_TRUE(contentOf(root.filePath("data/mime/types")).contains("video/x-vcd"));

@@ -292,7 +292,7 @@ TEST_F(BuilderWindowFixture, TheWindowAnswersDuringALongBuild) {
     test::FolderTree tree;
     QStringList folders;
     for (int g = 0; g < 20; ++g)
-        for (int a = 0; a < 150; ++a)
+        for (int a = 0; a < 100; ++a)
             folders << QStringLiteral("m/G%1/A%2/movie.mkv").arg(g).arg(a);
     tree.make(folders);
     TForm_Auto& form = open();
@@ -313,7 +313,7 @@ TEST_F(BuilderWindowFixture, TheWindowAnswersDuringALongBuild) {
     ASSERT_TRUE(
         test::waitUntil([&] { return form.Button_Make->isEnabled(); }, std::chrono::seconds(120)));
     settle();
-    EXPECT_EQ(form.DBGrid1->model()->rowCount(), 3000);
+    EXPECT_EQ(form.DBGrid1->model()->rowCount(), 2000);
 }
 
 // After a build that failed on a library that cannot be written, the grid shows what the

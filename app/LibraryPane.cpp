@@ -1,7 +1,6 @@
 #include "app/LibraryPane.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -12,25 +11,32 @@
 #include <QVBoxLayout>
 
 #include "app/Commands.h"
+#include "app/LibraryTreeFeeder.h"
+#include "app/LibraryTreeNode.h"
 #include "app/PlayListModel.h"
 #include "app/PlayListView.h"
 #include "app/Player.h"
 #include "app/StatusPanels.h"
 #include "app/WindowLayout.h"
 #include "builder/BuilderLauncher.h"
+#include "builder/TForm_Auto.h"
 #include "library/LibraryError.h"
-#include "library/LibraryTreeLoader.h"
+#include "library/LibraryTreeReader.h"
+#include "library/LibraryWorker.h"
 #include "library/PlayList.h"
 #include "library/TDM.h"
+#include "platform/LogCategories.h"
 #include "resources/Icons.h"
 
 namespace reelvista::app {
 
-using library::kMovieIndexRole;
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int kLibraryLoadDelayMs = 10;
+// How long a close that cannot be refused waits for the worker.
+constexpr auto kShutDownWait = 1500ms;
 constexpr int kLoadingPathPanelWidth = 30;
 constexpr int kProgressPanelWidth = 474;
 
@@ -43,7 +49,8 @@ LibraryPane::LibraryPane(Context context, Commands& commands)
       dm_(context.dm),
       list_(context.playList),
       player_(context.player),
-      videoFullScreen_(std::move(context.videoFullScreen)) {
+      videoFullScreen_(std::move(context.videoFullScreen)),
+      outbox_(std::make_shared<library::Outbox>(this)) {
     setObjectName(QStringLiteral("LibraryPane"));
     auto* layout = new QVBoxLayout(context.listPanel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -64,6 +71,26 @@ LibraryPane::LibraryPane(Context context, Commands& commands)
     registerCommands(commands);
     buildTree();
     buildPlayList();
+}
+
+LibraryPane::~LibraryPane() {
+    outbox_->close();
+}
+
+void LibraryPane::setUserFolderProblem(const QString& problem) {
+    userFolderProblem_ = problem;
+    qCWarning(lcLibrary).noquote() << problem;
+    QTimer::singleShot(0, window_, [window = window_, problem] {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reelvista"), problem,
+                                    QMessageBox::Ok, window);
+        box->setObjectName(QStringLiteral("UserFolderBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
+}
+
+bool LibraryPane::libraryBusy() const {
+    return dm_.lock.busy();
 }
 
 void LibraryPane::registerCommands(Commands& commands) {
@@ -129,59 +156,101 @@ void LibraryPane::buildTree() {
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(ProgressBar1);
     ProgressBar1->hide();
+
+    feeder_ = new LibraryTreeFeeder(
+        *libraryTree, MoviePaths, MovieTitles,
+        {resources::genreFolderIcon(), resources::artistFolderIcon(), resources::movieIcon()},
+        this);
+    connect(feeder_, &LibraryTreeFeeder::progress, ProgressBar1, &QProgressBar::setValue);
+    connect(feeder_, &LibraryTreeFeeder::finished, this, &LibraryPane::loadEnded);
 }
 
 void LibraryPane::UpdateMovielist() {
-    // The load handles events once per genre; a load asked for meanwhile (the load timer,
-    // a closed builder) would close the connection under this one.
-    if (libraryBusy_)
+    // A load asked for during a load or a build would read a library that is being replaced.
+    if (!dm_.lock.tryBeginLoad())
         return;
     Timerupdatelist.stop();
     TreeView_list->setCursor(Qt::WaitCursor);
-    libraryBusy_ = true;
     statusPanels_.setText(0, QStringLiteral("载入..."));
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     statusPanels_.setWidth(1, kLoadingPathPanelWidth);
     statusPanels_.setWidth(2, kProgressPanelWidth);
 
-    QString failure;
-    int percent = 0;
-    try {
-        dm_.setConnectionText(libraryFolder_);
-        dm_.A22D1O1Cao1n1.open();
-        // Events are processed once per genre so the window keeps painting during a long
-        // load; the busy flag keeps it from closing meanwhile.
-        library::LibraryTreeLoader loader(
-            dm_, *libraryTree, MoviePaths, MovieTitles,
-            {resources::genreFolderIcon(), resources::artistFolderIcon(), resources::movieIcon()},
-            // The bar repaints at once when its value changes, so it takes the latest value
-            // only when the window handles events anyway, once per genre.
-            {[this, &percent] {
-                 ProgressBar1->setValue(percent);
-                 QCoreApplication::processEvents();
-             },
-             [&percent](int value) { percent = value; }});
-        TreeView_list->setUpdatesEnabled(false);
-        loader.load();
-        TreeView_list->setUpdatesEnabled(true);
-        statusPanels_.setText(0, QStringLiteral("准备"));
-        TreeView_list->update();
-    } catch (const library::LibraryError& error) {
-        failure = error.text();
-    }
+    dm_.setConnectionText(libraryFolder_);
+    loadFailure_.clear();
+    feeder_->begin();
+    const int generation = ++loadGeneration_;
+    qCInfo(lcLibrary) << "tree load started";
+    dm_.worker.start([outbox = outbox_, pane = this, generation,
+                      file = dm_.databaseFile()](const library::CancelToken& cancel) {
+        library::LibraryTreeReader reader(
+            file, {[&](int total) {
+                       outbox->post([pane, generation, total] {
+                           if (generation == pane->loadGeneration_)
+                               pane->feeder_->setTotal(total);
+                       });
+                   },
+                   [&](library::TreeGenre genre) {
+                       outbox->post([pane, generation, genre = std::move(genre)]() mutable {
+                           if (generation == pane->loadGeneration_)
+                               pane->feeder_->addGenre(std::move(genre));
+                       });
+                   },
+                   [&] { return cancel.cancelled(); }});
+        QString failure;
+        try {
+            reader.read();
+        } catch (const library::LibraryError& error) {
+            failure = error.text();
+        }
+        outbox->post([pane, generation, failure] { pane->loadRead(generation, failure); });
+    });
+}
 
-    TreeView_list->setUpdatesEnabled(true);
+void LibraryPane::loadRead(int generation, const QString& failure) {
+    if (generation != loadGeneration_)
+        return;
+    loadFailure_ = failure;
+    // The nodes already read still go into the tree; the load ends after them.
+    feeder_->finish();
+}
+
+void LibraryPane::loadEnded() {
+    statusPanels_.setText(0, QStringLiteral("准备"));
     statusPanels_.setWidth(2, 0);
     statusPanels_.setWidth(1,
                            WindowLayout::statusPanel1Width(window_->width(), statusPanels_.width(0),
                                                            statusPanels_.width(3)));
     ProgressBar1->hide();
-    dm_.A22D1O1Cao1n1.close();
     TreeView_list->unsetCursor();
-    libraryBusy_ = false;
-    if (!failure.isEmpty())
-        QMessageBox::critical(window_, QStringLiteral("Reelvista"), failure);
+    dm_.lock.endLoad();
+    qCInfo(lcLibrary) << "tree load ended:" << MoviePaths.size() << "movies"
+                      << (loadFailure_.isEmpty() ? "" : "after a failure");
+    if (loadFailure_.isEmpty())
+        return;
+    // The box about the user's folders already says why the library cannot be read.
+    if (!userFolderProblem_.isEmpty())
+        return;
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Reelvista"), loadFailure_,
+                                QMessageBox::Ok, window_);
+    box->setObjectName(QStringLiteral("LibraryErrorBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void LibraryPane::shutDown() {
+    if (builder::TForm_Auto* builder = builder::openedBuilderWindow())
+        builder->cancelBuild();
+    dm_.worker.cancel();
+    if (!dm_.worker.waitUntilIdle(kShutDownWait))
+        qCWarning(lcLibrary) << "the library's worker did not stop in time";
+    ++loadGeneration_;
+    if (feeder_->running()) {
+        feeder_->abandon();
+        loadEnded();
+    }
+    dm_.lock.release();
 }
 
 void LibraryPane::TreeView_listChange(const QModelIndex& current) {
@@ -219,7 +288,7 @@ void LibraryPane::TreeView_listDblClick() {
 }
 
 void LibraryPane::Menu_MoviedatabaseClick() {
-    builder::openBuilderWindow(window_, dm_, libraryBusy_, [this] { Timerupdatelist.start(); });
+    builder::openBuilderWindow(window_, dm_, [this] { Timerupdatelist.start(); });
 }
 
 void LibraryPane::close() {

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 class QMenu;
@@ -16,19 +17,22 @@ class QWidget;
 class TDM;
 
 namespace reelvista::library {
+class Outbox;
 class PlayList;
 }  // namespace reelvista::library
 
 namespace reelvista::app {
 
 class Commands;
+class LibraryTreeFeeder;
 class Player;
 class PlayListModel;
 class PlayListView;
 class StatusPanels;
 
 // The right-hand pane: the library tree with its menu and loading, and the play list with
-// its menu. It owns the movie lists and the library-busy flag.
+// its menu. It owns the movie lists. The tree is read on the library's worker and built here
+// piece by piece; the library lock keeps a load and a build apart.
 class LibraryPane : public QObject {
     Q_OBJECT
   public:
@@ -42,9 +46,15 @@ class LibraryPane : public QObject {
         std::function<bool()> videoFullScreen;
     };
     LibraryPane(Context context, Commands& commands);
+    ~LibraryPane() override;
 
     void setLibraryFolder(const QString& folder) { libraryFolder_ = folder; }
-    bool libraryBusy() const { return libraryBusy_; }
+    // The user's folders cannot be written: the user is told once the window shows, in one box
+    // that a load failing for it does not repeat.
+    void setUserFolderProblem(const QString& problem);
+    // A tree load runs, a build runs, or the tree still has to be loaded after a build: the
+    // main window may not close.
+    bool libraryBusy() const;
     // Paths and titles of the movie nodes in tree order, and the chosen node's index.
     const QStringList& moviePaths() const { return MoviePaths; }
     const QStringList& movieTitles() const { return MovieTitles; }
@@ -55,6 +65,7 @@ class LibraryPane : public QObject {
 
     // Starts the one-shot tree load.
     void reloadLater() { Timerupdatelist.start(); }
+    // Starts loading the tree on the worker; ignored while a load or a build runs.
     void UpdateMovielist();
     void ADDtoList(const QString& text, bool onePath);
     void GQList_TB2();
@@ -62,9 +73,14 @@ class LibraryPane : public QObject {
     void setPlayListHeaders();
     // Releases the library connection and the movie lists at close.
     void close();
+    // For a close that cannot be refused: stops a running load or build, waits a moment for
+    // the worker to let go of the library (what a build committed stays), and frees the lock.
+    void shutDown();
 
   private:
     void buildTree();
+    void loadRead(int generation, const QString& failure);
+    void loadEnded();
     void buildPlayList();
     void registerCommands(Commands& commands);
     void TreeView_listChange(const QModelIndex& current);
@@ -88,10 +104,16 @@ class LibraryPane : public QObject {
     Player& player_;
     std::function<bool()> videoFullScreen_;
     QString libraryFolder_;
+    QString userFolderProblem_;
     QStringList MoviePaths;
     QStringList MovieTitles;
     int SelectedMovie = 0;
-    bool libraryBusy_ = false;
+    // Which load the worker's answers belong to; a load ended early lets the rest of its
+    // answers pass unheard.
+    int loadGeneration_ = 0;
+    QString loadFailure_;
+    std::shared_ptr<library::Outbox> outbox_;
+    LibraryTreeFeeder* feeder_;
 
     QTreeView* TreeView_list;
     QStandardItemModel* libraryTree;

@@ -51,19 +51,6 @@ QWidget* marginSplitter(QWidget* parent) {
     return margin;
 }
 
-// The library and the settings cannot be kept: the user is told once the window shows, and
-// the program goes on.
-void showUserFolderProblem(QWidget* window, const QString& problem) {
-    qWarning("%s", qUtf8Printable(problem));
-    QTimer::singleShot(0, window, [window, problem] {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reelvista"), problem,
-                                    QMessageBox::Ok, window);
-        box->setObjectName(QStringLiteral("UserFolderBox"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    });
-}
-
 }  // namespace
 
 TForm_Main::TForm_Main(TDM& dm, reelvista::platform::InstanceChannel* channel, QWidget* parent)
@@ -264,7 +251,7 @@ void TForm_Main::FormCreate() {
     library_->setLibraryFolder(paths.libraryFolder);
     player_->setProgramFolder(ProgramFolder);
     if (const QString problem = reelvista::platform::prepareUserFolders(paths); !problem.isEmpty())
-        showUserFolderProblem(this, problem);
+        library_->setUserFolderProblem(problem);
     resize(790, height());
     TPlaySong.start();
     setUpDecoders();
@@ -349,6 +336,9 @@ void TForm_Main::closeEvent(QCloseEvent* event) {
 
 void TForm_Main::FormClose() {
     qCDebug(lcWindow) << "closing" << (closeForced_ ? "at the end of the session" : "");
+    // At the end of the session a load or a build that still runs is cancelled.
+    if (closeForced_)
+        library_->shutDown();
     library_->close();
     player_->shutDown();
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -20,6 +21,50 @@ inline bool waitFor(const std::function<bool()>& done, int ms) {
     }
     return done();
 }
+
+// How late a repeating 10 ms timer of the calling thread fires while it runs: the longest time
+// that thread's event loop did not answer, less the timer's own interval.
+class TimerLateness {
+  public:
+    static constexpr int kIntervalMs = 10;
+
+    TimerLateness() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kIntervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 late = clock_.nsecsElapsed() - qint64(kIntervalMs) * 1000000;
+            worstNs_ = std::max(worstNs_, late);
+            clock_.restart();
+        });
+    }
+    void start() {
+        worstNs_ = 0;
+        clock_.start();
+        timer_.start();
+    }
+    // The worst lateness in milliseconds, the last stretch up to now included.
+    double stop() {
+        timer_.stop();
+        worstNs_ = std::max(worstNs_, clock_.nsecsElapsed() - qint64(kIntervalMs) * 1000000);
+        return std::max<qint64>(worstNs_, 0) / 1e6;
+    }
+
+    // The reference: the same timer's worst lateness while the thread has nothing else to do.
+    static double whileIdle(int ms) {
+        TimerLateness lateness;
+        lateness.start();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        return lateness.stop();
+    }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 worstNs_ = 0;
+};
 
 // The median of the figures, or −1 when there are none.
 inline double median(std::vector<double> values) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -11,6 +12,7 @@
 #include "builder/LibraryBuild.h"
 #include "library/LibraryConnection.h"
 #include "library/LibraryFiles.h"
+#include "library/LibraryWorker.h"
 #include "platform/ProgramPaths.h"
 
 namespace reelvista::builder {
@@ -86,6 +88,8 @@ QString mainFolderPath(const QString& argument) {
     return path;
 }
 
+// Prints from the worker, as the build goes: a reader that takes the lines slowly holds the
+// build back.
 class ProgressPrinter : public BuildObserver {
   public:
     explicit ProgressPrinter(QTextStream& progress) : progress_(progress) {}
@@ -143,15 +147,28 @@ int runBuildCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         settings.exclusions = ExclusionList(*stored);
     }
 
-    library::LibraryConnection connection;
-    connection.setDatabaseFile(line.databaseFile.isEmpty()
-                                   ? library::connectionText(paths.libraryFolder)
-                                   : QFileInfo(line.databaseFile).absoluteFilePath());
-    bool libraryBusy = false;
-    ProgressPrinter printer(progress);
+    const QString databaseFile = line.databaseFile.isEmpty()
+                                     ? library::connectionText(paths.libraryFolder)
+                                     : QFileInfo(line.databaseFile).absoluteFilePath();
     QElapsedTimer clock;
     clock.start();
-    const BuildResult result = LibraryBuild(connection, libraryBusy, printer).run(settings);
+    // The build runs on the library's worker with a connection of its own; this thread waits
+    // in the command's event loop for its end.
+    BuildResult result;
+    {
+        library::LibraryWorker worker;
+        QEventLoop buildEnded;
+        auto outbox = std::make_shared<library::Outbox>(&buildEnded);
+        worker.start([&](const library::CancelToken&) {
+            library::LibraryConnection connection;
+            connection.setDatabaseFile(databaseFile);
+            ProgressPrinter printer(progress);
+            result = LibraryBuild(connection, printer).run(settings);
+            outbox->post([&buildEnded] { buildEnded.quit(); });
+        });
+        buildEnded.exec();
+        outbox->close();
+    }
     if (result.outcome == BuildResult::Outcome::Failed) {
         progress << QStringLiteral("错误: %1").arg(result.errorText) << Qt::endl;
         return kBuildFailed;

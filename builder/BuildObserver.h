@@ -6,7 +6,7 @@
 namespace reelvista::builder {
 
 // What a running build tells its window. Every call comes from the thread that runs the
-// build; the defaults ignore it.
+// build, which is not the window's; the defaults ignore it.
 class BuildObserver {
   public:
     virtual ~BuildObserver() = default;
@@ -24,12 +24,12 @@ class BuildObserver {
     virtual void messageChanged(const QString& /*text*/) {}
     // Start was given no main folder: the message goes into a box, and nothing else happens.
     virtual void noMainFolders(const QString& /*message*/) {}
+    // The tables have been emptied: the library must be loaded again, however the build ends.
+    virtual void libraryEmptied() {}
     // The compaction failed; the window beeps, and the build goes on.
     virtual void compactionFailed() {}
     // The library is closed after the walk; the window reopens its own view of it.
     virtual void libraryClosedAfterWalk() {}
-    // A window lets pending events be processed here, to stay responsive.
-    virtual void processPendingEvents() {}
 };
 
 }  // namespace reelvista::builder

@@ -4,9 +4,8 @@
 
 #include <functional>
 
-namespace reelvista::library {
-class LibraryConnection;
-}
+class TDM;
+
 namespace reelvista::platform {
 class AssociationNotifier;
 class Registry;
@@ -18,10 +17,8 @@ class BuilderPrompts;
 
 // What the builder window works with, all owned by its opener and outliving the window.
 struct BuilderContext {
-    // The library connection it shares with the main window's tree.
-    library::LibraryConnection& connection;
-    // The main window's library-busy flag.
-    bool& libraryBusy;
+    // The library file, its lock and its worker, shared with the main window's tree.
+    TDM& dm;
     // Starts the main window's library-reload timer.
     std::function<void()> startTreeReload;
     // Where the settings file lies, ending with the path separator.

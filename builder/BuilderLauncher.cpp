@@ -11,28 +11,48 @@
 
 namespace reelvista::builder {
 
-bool openBuilderWindow(QWidget* parent, TDM& dm, bool& libraryBusy,
-                       const std::function<void()>& startTreeReload) {
-    static QPointer<TForm_Auto> openWindow;
-    if (openWindow || libraryBusy)
-        return false;
+namespace {
+
+QPointer<TForm_Auto>& openWindow() {
+    static QPointer<TForm_Auto> window;
+    return window;
+}
+
+// The dialogs, the registry and the desktop that one builder window works with, destroyed
+// with it.
+class BuilderServices : public QObject {
+  public:
+    DialogPrompts prompts;
+    platform::IniRegistry registry{platform::IniRegistry::userStoreFile()};
+    platform::DesktopAssociations shell = platform::DesktopAssociations::forCurrentUser();
+};
+
+}  // namespace
+
+TForm_Auto* openBuilderWindow(QWidget* parent, TDM& dm,
+                              const std::function<void()>& startTreeReload) {
+    if (openWindow() || dm.lock.busy())
+        return nullptr;
 
     const platform::ProgramPaths& paths = platform::programPaths();
     // The tree's load sets the connection text; without one there is no library to show.
-    if (dm.A22D1O1Cao1n1.databaseFile().isEmpty())
+    if (dm.databaseFile().isEmpty())
         dm.setConnectionText(paths.libraryFolder);
 
-    DialogPrompts prompts;
-    platform::IniRegistry registry(platform::IniRegistry::userStoreFile());
-    platform::DesktopAssociations shell = platform::DesktopAssociations::forCurrentUser();
-    auto* window = new TForm_Auto(
-        BuilderContext{dm.A22D1O1Cao1n1, libraryBusy, startTreeReload, paths.settingsFolder,
-                       prompts, registry, shell, paths.programFolder},
-        parent);
+    auto* services = new BuilderServices;
+    auto* window =
+        new TForm_Auto(BuilderContext{dm, startTreeReload, paths.settingsFolder, services->prompts,
+                                      services->registry, services->shell, paths.programFolder},
+                       parent);
+    services->setParent(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    openWindow = window;
-    window->exec();
-    return true;
+    openWindow() = window;
+    window->open();
+    return window;
+}
+
+TForm_Auto* openedBuilderWindow() {
+    return openWindow();
 }
 
 }  // namespace reelvista::builder

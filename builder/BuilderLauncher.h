@@ -7,11 +7,16 @@ class TDM;
 
 namespace reelvista::builder {
 
-// Opens the builder window modally over the parent and returns once it has closed and been
-// destroyed. Closing it after a build calls startTreeReload. Does nothing and answers false
-// while a builder window is open, and while the library is busy: the window would close and
-// reopen the connection under a tree load.
-bool openBuilderWindow(QWidget* parent, TDM& dm, bool& libraryBusy,
-                       const std::function<void()>& startTreeReload);
+class TForm_Auto;
+
+// Opens the builder window, window-modal over the parent, and returns at once; the window is
+// destroyed when it closes, and closing it after a build calls startTreeReload. Does nothing
+// and answers null while a builder window is open, and while the library is busy (a tree load
+// runs, or the reload after a build is still due).
+TForm_Auto* openBuilderWindow(QWidget* parent, TDM& dm,
+                              const std::function<void()>& startTreeReload);
+
+// The builder window that is open now, if any.
+TForm_Auto* openedBuilderWindow();
 
 }  // namespace reelvista::builder

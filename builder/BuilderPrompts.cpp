@@ -1,6 +1,7 @@
 #include "builder/BuilderPrompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -8,20 +9,38 @@
 
 namespace reelvista::builder {
 
-std::optional<QString> DialogPrompts::chooseFolder(QWidget* parent) {
-    const QString folder = QFileDialog::getExistingDirectory(parent, texts::kFolderDialogTitle,
-                                                             QString(), QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
-        return std::nullopt;
-    return folder;
+namespace {
+
+void openBox(QWidget* parent, QMessageBox::Icon icon, const char* name, const QString& text) {
+    auto* box = new QMessageBox(icon, texts::kApplicationTitle, text, QMessageBox::Ok, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+}  // namespace
+
+void DialogPrompts::chooseFolder(QWidget* parent, std::function<void(const QString&)> chosen) {
+    // The user's movies are found from the home folder, not from where the program was started.
+    auto* dialog = new QFileDialog(parent, texts::kFolderDialogTitle, QDir::homePath());
+    dialog->setObjectName(QStringLiteral("FolderDialog"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [chosen = std::move(chosen)](const QString& folder) {
+                         if (!folder.isEmpty())
+                             chosen(folder);
+                     });
+    dialog->open();
 }
 
 void DialogPrompts::showError(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, texts::kApplicationTitle, text);
+    openBox(parent, QMessageBox::Critical, "BuilderErrorBox", text);
 }
 
 void DialogPrompts::showInformation(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, texts::kApplicationTitle, text);
+    openBox(parent, QMessageBox::Information, "BuilderInformationBox", text);
 }
 
 void DialogPrompts::beep() {

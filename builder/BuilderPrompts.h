@@ -2,19 +2,21 @@
 
 #include <QString>
 
-#include <optional>
+#include <functional>
 
 class QWidget;
 
 namespace reelvista::builder {
 
-// The dialogs that the builder window asks the user through.
+// The dialogs that the builder window asks the user through. None of them waits: each opens
+// and returns, and its answer comes later.
 class BuilderPrompts {
   public:
     virtual ~BuilderPrompts() = default;
 
-    // The folder-browse dialog: the chosen folder's full path, or nothing when cancelled.
-    virtual std::optional<QString> chooseFolder(QWidget* parent) = 0;
+    // The folder-browse dialog; `chosen` gets the chosen folder's full path, and is not called
+    // when the dialog is cancelled.
+    virtual void chooseFolder(QWidget* parent, std::function<void(const QString&)> chosen) = 0;
     // The standard error box, showing the error's own text.
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // An information box captioned with the application's title.
@@ -22,10 +24,10 @@ class BuilderPrompts {
     virtual void beep() = 0;
 };
 
-// The prompts as modal dialogs of the desktop.
+// The prompts as window-modal dialogs of the desktop.
 class DialogPrompts : public BuilderPrompts {
   public:
-    std::optional<QString> chooseFolder(QWidget* parent) override;
+    void chooseFolder(QWidget* parent, std::function<void(const QString&)> chosen) override;
     void showError(QWidget* parent, const QString& text) override;
     void showInformation(QWidget* parent, const QString& text) override;
     void beep() override;

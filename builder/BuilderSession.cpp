@@ -1,24 +1,93 @@
 #include "builder/BuilderSession.h"
 
-#include <QSqlError>
-
 #include "builder/BuilderSettings.h"
-#include "builder/BuilderTexts.h"
 #include "library/LibraryConnection.h"
 #include "library/LibraryError.h"
-#include "library/LibraryStatements.h"
+#include "library/LibraryWorker.h"
+#include "library/TDM.h"
+#include "platform/LogCategories.h"
 
 namespace reelvista::builder {
 
 using namespace std::chrono_literals;
 
-BuilderSession::BuilderSession(library::LibraryConnection& connection, bool& libraryBusy,
-                               std::function<void()> startTreeReload, QString settingsFile)
-    : connection_(connection),
-      libraryBusy_(libraryBusy),
+namespace {
+
+struct GridRead {
+    QList<BuilderGridRow> rows;
+    QString error;
+};
+
+// The grid's rows on a connection of the worker's own, closed again at once.
+GridRead readGrid(const QString& databaseFile) {
+    GridRead read;
+    library::LibraryConnection connection;
+    connection.setDatabaseFile(databaseFile);
+    try {
+        connection.openForReading();
+        read.rows = readBuilderGrid(connection);
+    } catch (const library::LibraryError& error) {
+        read.error = error.text();
+    }
+    connection.close();
+    return read;
+}
+
+}  // namespace
+
+// Hands what the build tells, from the worker, to the session's thread.
+class BuilderSession::QueuedObserver : public BuildObserver {
+  public:
+    QueuedObserver(std::shared_ptr<library::Outbox> outbox, BuilderSession* session)
+        : outbox_(std::move(outbox)), session_(session) {}
+
+    void mainFolderEntered(int index) override {
+        post([s = session_, index] { emit s->mainFolderEntered(index); });
+    }
+    void genreFoldersListed(const QStringList& folders) override {
+        post([s = session_, folders] { emit s->genreFoldersListed(folders); });
+    }
+    void genreFolderEntered(int index) override {
+        post([s = session_, index] { emit s->genreFolderEntered(index); });
+    }
+    void artistFoldersListed(const QStringList& folders) override {
+        post([s = session_, folders] { emit s->artistFoldersListed(folders); });
+    }
+    void artistFolderEntered(int index) override {
+        post([s = session_, index] { emit s->artistFolderEntered(index); });
+    }
+    void messageChanged(const QString& text) override {
+        post([s = session_, text] { emit s->messageChanged(text); });
+    }
+    void libraryEmptied() override {
+        post([s = session_] { s->dm_.lock.libraryChanged(); });
+    }
+    void compactionFailed() override {
+        post([s = session_] { emit s->compactionFailed(); });
+    }
+
+  private:
+    void post(std::function<void()> call) { outbox_->post(std::move(call)); }
+
+    std::shared_ptr<library::Outbox> outbox_;
+    BuilderSession* session_;
+};
+
+BuilderSession::BuilderSession(TDM& dm, std::function<void()> startTreeReload, QString settingsFile,
+                               QObject* parent)
+    : QObject(parent),
+      dm_(dm),
       startTreeReload_(std::move(startTreeReload)),
-      settingsFile_(std::move(settingsFile)) {
-    grid_.setObjectName(QStringLiteral("dceQbA1"));
+      settingsFile_(std::move(settingsFile)),
+      outbox_(std::make_shared<library::Outbox>(this)) {}
+
+BuilderSession::~BuilderSession() {
+    outbox_->close();
+    // A build whose end will never be heard: the library must be read again all the same.
+    if (building_) {
+        dm_.lock.libraryChanged();
+        dm_.lock.endBuild();
+    }
 }
 
 QStringList BuilderSession::storedExclusions() const {
@@ -26,38 +95,65 @@ QStringList BuilderSession::storedExclusions() const {
 }
 
 void BuilderSession::showLibrary() {
-    // An open row set would keep the connection busy.
-    grid_.clear();
-    connection_.close();
-    connection_.open();
-    grid_.setQuery(QString(library::statements::kBuilderGrid), connection_.database());
-    if (grid_.lastError().isValid()) {
-        const QSqlError error = grid_.lastError();
-        grid_.clear();
-        library::throwSqlError(error, QStringLiteral("无法读取电影数据库"));
-    }
-    grid_.setHeaderData(0, Qt::Horizontal, texts::kSerialColumn);
-    grid_.setHeaderData(1, Qt::Horizontal, texts::kTitleColumn);
-    grid_.setHeaderData(2, Qt::Horizontal, texts::kPathColumn);
+    dm_.worker.start(
+        [outbox = outbox_, session = this, file = dm_.databaseFile()](const library::CancelToken&) {
+            GridRead read = readGrid(file);
+            outbox->post([session, read = std::move(read)]() mutable {
+                if (!read.error.isEmpty()) {
+                    session->grid_.clear();
+                    emit session->gridFailed(read.error);
+                    return;
+                }
+                session->grid_.setRows(std::move(read.rows));
+                emit session->gridShown();
+            });
+        });
 }
 
-BuildResult BuilderSession::build(const QStringList& mainFolders, const QStringList& exclusions,
-                                  BuildObserver& observer) {
-    if (!mainFolders.isEmpty())
-        grid_.clear();
+bool BuilderSession::build(const QStringList& mainFolders, const QStringList& exclusions) {
+    if (mainFolders.isEmpty() || !dm_.lock.tryBeginBuild())
+        return false;
+    building_ = true;
+    // The old rows go with the old library.
+    grid_.clear();
     BuildSettings settings{mainFolders, ExclusionList(exclusions), BuildPauses{20ms, 5ms}};
-    return LibraryBuild(connection_, libraryBusy_, observer).run(settings);
+    dm_.worker.start([outbox = outbox_, session = this, file = dm_.databaseFile(),
+                      settings = std::move(settings)](const library::CancelToken& cancel) mutable {
+        settings.cancelled = [&cancel] { return cancel.cancelled(); };
+        library::LibraryConnection connection;
+        connection.setDatabaseFile(file);
+        QueuedObserver observer(outbox, session);
+        const BuildResult result = LibraryBuild(connection, observer).run(settings);
+        // The grid shows what the library holds now, also after a failed build.
+        GridRead read = readGrid(file);
+        outbox->post([session, result, read = std::move(read)]() mutable {
+            session->finishBuild(result, std::move(read.rows), read.error);
+        });
+    });
+    return true;
 }
 
-void BuilderSession::close(const QStringList& exclusions,
-                           const std::function<void()>& processPendingEvents) {
+void BuilderSession::cancelBuild() {
+    if (building_)
+        dm_.worker.cancel();
+}
+
+void BuilderSession::finishBuild(const BuildResult& result, QList<BuilderGridRow> rows,
+                                 const QString& gridError) {
+    building_ = false;
+    dm_.lock.endBuild();
+    grid_.setRows(std::move(rows));
+    if (!gridError.isEmpty())
+        qCWarning(lcLibrary).noquote() << "builder grid:" << gridError;
+    emit buildFinished(result);
+}
+
+void BuilderSession::close(const QStringList& exclusions) {
     grid_.clear();
-    connection_.close();
-    if (libraryBusy_) {
-        processPendingEvents();
+    if (dm_.lock.state() == library::LibraryLock::State::ReloadPending)
         startTreeReload_();
-    }
-    storeExclusionList(settingsFile_, exclusions);
+    if (!storeExclusionList(settingsFile_, exclusions))
+        qCWarning(lcLibrary) << "the exclusion list could not be stored in" << settingsFile_;
 }
 
 }  // namespace reelvista::builder

@@ -1,55 +1,79 @@
 #pragma once
 
-#include <QSqlQueryModel>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-#include "builder/BuildObserver.h"
+#include "builder/BuilderGrid.h"
 #include "builder/LibraryBuild.h"
 
+class TDM;
+
 namespace reelvista::library {
-class LibraryConnection;
+class Outbox;
 }
 
 namespace reelvista::builder {
 
-// The library's side of one opening of the builder window: the connection it shares with the
-// tree, the grid's rows, the library-busy flag, the tree reload and the stored exclusion list.
-class BuilderSession {
-  public:
-    BuilderSession(library::LibraryConnection& connection, bool& libraryBusy,
-                   std::function<void()> startTreeReload, QString settingsFile);
+// The library's side of one opening of the builder window: the grid's rows, the build on the
+// library's worker, the library lock, the tree reload and the stored exclusion list. What the
+// worker finds comes back as signals on the window's thread.
+class BuilderSession : public QObject {
+    Q_OBJECT
 
-    BuilderSession(const BuilderSession&) = delete;
-    BuilderSession& operator=(const BuilderSession&) = delete;
+  public:
+    BuilderSession(TDM& dm, std::function<void()> startTreeReload, QString settingsFile,
+                   QObject* parent = nullptr);
+    ~BuilderSession() override;
 
     // The stored exclusion list; empty without the settings file.
     QStringList storedExclusions() const;
 
-    // Closes and reopens the connection and shows the grid statement's rows. Throws
-    // LibraryError with the database's text.
+    // Reads the grid statement's rows on the worker; gridShown or gridFailed follows.
     void showLibrary();
 
-    // The build, with the pauses that keep it watchable. The grid lets go of its rows first,
-    // as the build closes the connection; the observer reopens them after the walk.
-    BuildResult build(const QStringList& mainFolders, const QStringList& exclusions,
-                      BuildObserver& observer);
+    // Starts the build, with the pauses that keep it watchable, unless the library is busy
+    // (false then). The walk is told by the signals below; buildFinished ends it, after the
+    // grid has been given the library's rows as they are now.
+    bool build(const QStringList& mainFolders, const QStringList& exclusions);
+    bool building() const { return building_; }
+    // Stops a running build at the next folder; it ends as a failed build.
+    void cancelBuild();
 
-    // The window closes: the connection is closed, the tree reload started when the library
-    // was emptied, and the exclusion list stored when the settings file exists.
-    void close(const QStringList& exclusions, const std::function<void()>& processPendingEvents);
+    // The window closes: the tree reload is started when a build changed the library, and the
+    // exclusion list stored.
+    void close(const QStringList& exclusions);
 
     // The grid statement's rows, read-only.
-    QSqlQueryModel& grid() { return grid_; }
+    BuilderGridModel& grid() { return grid_; }
+
+  signals:
+    void gridShown();
+    void gridFailed(const QString& text);
+    void mainFolderEntered(int index);
+    void genreFoldersListed(const QStringList& folders);
+    void genreFolderEntered(int index);
+    void artistFoldersListed(const QStringList& folders);
+    void artistFolderEntered(int index);
+    void messageChanged(const QString& text);
+    void compactionFailed();
+    void buildFinished(const reelvista::builder::BuildResult& result);
 
   private:
-    library::LibraryConnection& connection_;
-    bool& libraryBusy_;
+    class QueuedObserver;
+
+    void finishBuild(const BuildResult& result, QList<BuilderGridRow> rows,
+                     const QString& gridError);
+
+    TDM& dm_;
     std::function<void()> startTreeReload_;
     QString settingsFile_;
-    QSqlQueryModel grid_;
+    BuilderGridModel grid_;
+    std::shared_ptr<library::Outbox> outbox_;
+    bool building_ = false;
 };
 
 }  // namespace reelvista::builder

@@ -9,6 +9,7 @@
 #include "library/LibraryCompaction.h"
 #include "library/LibraryConnection.h"
 #include "library/LibraryError.h"
+#include "platform/LogCategories.h"
 
 namespace reelvista::builder {
 
@@ -60,9 +61,8 @@ class LibraryBuild::FolderOnPath {
     bool pushed_ = false;
 };
 
-LibraryBuild::LibraryBuild(library::LibraryConnection& connection, bool& libraryBusy,
-                           BuildObserver& observer)
-    : connection_(connection), libraryBusy_(libraryBusy), observer_(observer) {}
+LibraryBuild::LibraryBuild(library::LibraryConnection& connection, BuildObserver& observer)
+    : connection_(connection), observer_(observer) {}
 
 BuildResult LibraryBuild::run(const BuildSettings& settings) {
     BuildResult result;
@@ -76,7 +76,8 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
     movieCounter_ = 0;
     genreId_ = 0;
     artistId_ = 0;
-    observer_.processPendingEvents();
+    qCInfo(lcLibrary) << "build:" << settings.mainFolders.size() << "main folders into"
+                      << connection_.databaseFile();
     try {
         emptyAndCompact();
         connection_.open();
@@ -88,14 +89,15 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
         result.genresAdded = writer_->addedGenres();
         result.artistsAdded = writer_->addedArtists();
         writer_.reset();
-        observer_.processPendingEvents();
         connection_.close();
         observer_.libraryClosedAfterWalk();
         observer_.messageChanged(movieCounter_ == 0 ? messages::kNothingFound
                                                     : messages::kFinished);
     } catch (const library::LibraryError& error) {
         result.outcome = BuildResult::Outcome::Failed;
-        result.errorText = error.text();
+        // Judged before the connection lets go of its log, which frees the disk again.
+        result.errorText = library::withDiskState(error.text(), connection_.databaseFile());
+        qCWarning(lcLibrary).noquote() << "build failed:" << result.errorText;
         if (writer_) {
             result.genresAdded = writer_->addedGenres();
             result.artistsAdded = writer_->addedArtists();
@@ -104,6 +106,7 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
         connection_.close();
     }
     result.movies = movieCounter_;
+    qCInfo(lcLibrary) << "build: ended with" << movieCounter_ << "movies";
     settings_ = nullptr;
     return result;
 }
@@ -113,9 +116,7 @@ void LibraryBuild::emptyAndCompact() {
     connection_.open();
     library::emptyLibrary(connection_);
     connection_.close();
-
-    libraryBusy_ = true;
-    observer_.processPendingEvents();
+    observer_.libraryEmptied();
 
     observer_.messageChanged(messages::kCompacting);
     if (library::compactLibraryFile(connection_.databaseFile()))
@@ -126,8 +127,9 @@ void LibraryBuild::emptyAndCompact() {
 
 void LibraryBuild::walkMainFolder(int index, const QString& mainFolder) {
     pause(settings_->pauses.beforeMainFolder);
+    stopWhenCancelled();
     observer_.mainFolderEntered(index);
-    observer_.processPendingEvents();
+    qCDebug(lcLibrary) << "build: main folder" << mainFolder;
 
     const FolderOnPath onPath(walkPath_, mainFolder);
     const QStringList genreNames = listFolder(mainFolder + QLatin1Char('/')).folders;
@@ -135,7 +137,9 @@ void LibraryBuild::walkMainFolder(int index, const QString& mainFolder) {
     observer_.genreFoldersListed(genreFolders);
     for (int j = 0; j < genreFolders.size(); ++j) {
         pause(settings_->pauses.beforeGenreOrArtistFolder);
+        stopWhenCancelled();
         observer_.genreFolderEntered(j);
+        qCDebug(lcLibrary) << "build: genre folder" << genreFolders[j];
         walkGenreFolder(genreFolders[j], genreNames[j]);
     }
 }
@@ -156,8 +160,8 @@ void LibraryBuild::walkGenreFolder(const QString& path, const QString& name) {
     observer_.artistFoldersListed(artistFolders);
     for (int k = 0; k < artistFolders.size(); ++k) {
         pause(settings_->pauses.beforeGenreOrArtistFolder);
+        stopWhenCancelled();
         observer_.artistFolderEntered(k);
-        observer_.processPendingEvents();
         walkArtistFolder(artistFolders[k], listing.folders[k]);
     }
 }
@@ -178,6 +182,7 @@ void LibraryBuild::walkArtistFolder(const QString& path, const QString& name) {
 
 void LibraryBuild::walkMovieFolders(const QString& parent, const QStringList& names, int level) {
     for (const QString& name : names) {
+        stopWhenCancelled();
         const QString path = joined(parent, name);
         const FolderOnPath onPath(walkPath_, path);
         if (!onPath.entered())
@@ -223,6 +228,11 @@ void LibraryBuild::addMovie(const QString& path, const QString& title, Placement
 void LibraryBuild::pause(std::chrono::milliseconds duration) const {
     if (duration.count() > 0)
         std::this_thread::sleep_for(duration);
+}
+
+void LibraryBuild::stopWhenCancelled() const {
+    if (settings_->cancelled && settings_->cancelled())
+        throw library::LibraryError(kBuildCancelled);
 }
 
 }  // namespace reelvista::builder

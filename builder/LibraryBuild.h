@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct BuildSettings {
     QStringList mainFolders;
     ExclusionList exclusions;
     BuildPauses pauses;
+    // Asked before each folder; true stops the build there, as a failure: what was committed
+    // stays.
+    std::function<bool()> cancelled = {};
 };
 
 struct BuildResult {
@@ -45,12 +49,14 @@ struct BuildResult {
 // and walks every main folder. Levels below a main folder: 1 genre folders, 2 artist
 // folders, 3 to 5 movie folders of the artist; deeper folders are not visited. A folder's own
 // files come before its sub-folders; a folder holding a DVD name marker is one DVD movie.
+// The text of a build that was stopped before its end.
+inline const QString kBuildCancelled = QStringLiteral("电影数据库的建立已中止。");
+
 class LibraryBuild {
   public:
-    // The busy flag is set once the tables are emptied and stays set: the library must be
-    // loaded again before the program may close.
-    LibraryBuild(library::LibraryConnection& connection, bool& libraryBusy,
-                 BuildObserver& observer);
+    // The observer hears of the walk from the thread that runs the build; it is told when the
+    // tables have been emptied, after which the library must be loaded again.
+    LibraryBuild(library::LibraryConnection& connection, BuildObserver& observer);
 
     // Runs the whole build; it closes the connection at its end, also after a failure.
     BuildResult run(const BuildSettings& settings);
@@ -67,9 +73,9 @@ class LibraryBuild {
     void processFiles(const QString& folder, const QStringList& files, Placement placement);
     void addMovie(const QString& path, const QString& title, Placement placement);
     void pause(std::chrono::milliseconds duration) const;
+    void stopWhenCancelled() const;
 
     library::LibraryConnection& connection_;
-    bool& libraryBusy_;
     BuildObserver& observer_;
 
     // State of the running build.

@@ -1,7 +1,6 @@
 #include "builder/TForm_Auto.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,13 +11,13 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "builder/BuildMessages.h"
 #include "builder/BuilderPrompts.h"
 #include "builder/BuilderSettings.h"
 #include "builder/BuilderTexts.h"
 #include "builder/FileAssociations.h"
 #include "builder/MainFolderEntry.h"
 #include "builder/TFormSample.h"
-#include "library/LibraryError.h"
 #include "platform/PlatformError.h"
 
 namespace reelvista::builder {
@@ -58,39 +57,46 @@ QStringList entries(const QListWidget* list) {
     return texts;
 }
 
-// The look of a running build: the start button disabled and the hourglass over the window,
-// both undone however the build ends.
-class BuildRunning {
-  public:
-    BuildRunning(QWidget& window, QPushButton& start) : window_(window), start_(start) {
-        start_.setEnabled(false);
-        window_.setCursor(Qt::WaitCursor);
-    }
-    ~BuildRunning() {
-        window_.unsetCursor();
-        start_.setEnabled(true);
-    }
-    BuildRunning(const BuildRunning&) = delete;
-    BuildRunning& operator=(const BuildRunning&) = delete;
-
-  private:
-    QWidget& window_;
-    QPushButton& start_;
-};
-
 }  // namespace
 
 TForm_Auto::TForm_Auto(const BuilderContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       context_(context),
-      session_(context.connection, context.libraryBusy, context.startTreeReload,
-               builderSettingsFile(context.programFolder)) {
+      session_(context.dm, context.startTreeReload, builderSettingsFile(context.programFolder)) {
     setObjectName(QStringLiteral("TForm_Auto"));
     setWindowTitle(QStringLiteral("自动建立媒体数据库"));
     setFixedSize(787, 402);
     createControls();
+    followTheBuild();
     FormCreate();
+}
+
+void TForm_Auto::followTheBuild() {
+    connect(&session_, &BuilderSession::mainFolderEntered, ListBox0,
+            [this](int row) { ListBox0->setCurrentRow(row); });
+    connect(&session_, &BuilderSession::genreFoldersListed, this, [this](const QStringList& list) {
+        ListBox1a->clear();
+        ListBox1a->addItems(list);
+    });
+    connect(&session_, &BuilderSession::genreFolderEntered, ListBox1a,
+            [this](int row) { ListBox1a->setCurrentRow(row); });
+    connect(&session_, &BuilderSession::artistFoldersListed, this, [this](const QStringList& list) {
+        ListBox2a->clear();
+        ListBox2a->addItems(list);
+    });
+    connect(&session_, &BuilderSession::artistFolderEntered, ListBox2a,
+            [this](int row) { ListBox2a->setCurrentRow(row); });
+    connect(&session_, &BuilderSession::messageChanged, Lab_infor, &QLabel::setText);
+    connect(&session_, &BuilderSession::compactionFailed, this,
+            [this] { context_.prompts.beep(); });
+    connect(&session_, &BuilderSession::buildFinished, this, &TForm_Auto::buildFinished);
+    connect(&session_, &BuilderSession::gridShown, this, [this] {
+        DBGrid1->setColumnWidth(0, 40);
+        DBGrid1->setColumnWidth(1, 110);
+    });
+    connect(&session_, &BuilderSession::gridFailed, this,
+            [this](const QString& text) { context_.prompts.showError(this, text); });
 }
 
 void TForm_Auto::createControls() {
@@ -166,16 +172,12 @@ void TForm_Auto::showEvent(QShowEvent* event) {
 }
 
 void TForm_Auto::FormShow() {
-    // Queued at the show: a window closed in the meantime keeps the connection closed.
+    // Queued at the show: a window closed in the meantime reads nothing.
     if (!isVisible())
         return;
-    try {
-        session_.showLibrary();
-        DBGrid1->setColumnWidth(0, 40);
-        DBGrid1->setColumnWidth(1, 110);
-    } catch (const library::LibraryError& error) {
-        context_.prompts.showError(this, error.text());
-    }
+    DBGrid1->setColumnWidth(0, 40);
+    DBGrid1->setColumnWidth(1, 110);
+    session_.showLibrary();
 }
 
 void TForm_Auto::Timer1Timer() {
@@ -190,14 +192,17 @@ void TForm_Auto::Timer1Timer() {
 }
 
 void TForm_Auto::Button_ADDdirClick() {
-    const std::optional<QString> chosen = context_.prompts.chooseFolder(this);
-    if (!chosen)
-        return;
-    if (const std::optional<QString> entry = mainFolderEntry(*chosen))
-        ListBox0->addItem(*entry);
+    context_.prompts.chooseFolder(
+        this, [list = QPointer<QListWidget>(ListBox0)](const QString& chosen) {
+            if (const std::optional<QString> entry = mainFolderEntry(chosen); entry && list)
+                list->addItem(*entry);
+        });
 }
 
 void TForm_Auto::Button_DelClick() {
+    // The walk goes by the list as it was at the start; a removal now would not stop it.
+    if (session_.building())
+        return;
     qDeleteAll(ListBox0->selectedItems());
     ListBox1a->clear();
     ListBox2a->clear();
@@ -206,14 +211,27 @@ void TForm_Auto::Button_DelClick() {
 void TForm_Auto::Button_MakeClick() {
     const QStringList mainFolders = entries(ListBox0);
     if (mainFolders.isEmpty()) {
-        session_.build(mainFolders, {}, *this);
+        context_.prompts.showInformation(this, messages::kNoMainFolders);
         return;
     }
-    BuildResult result;
-    {
-        const BuildRunning running(*this, *Button_Make);
-        result = session_.build(mainFolders, entries(ListBox_Filter), *this);
-    }
+    if (session_.building() || !session_.build(mainFolders, entries(ListBox_Filter)))
+        return;
+    showBuilding(true);
+}
+
+// While a build runs the start button and the removal of main folders are disabled and the
+// hourglass stands over the window.
+void TForm_Auto::showBuilding(bool building) {
+    Button_Make->setEnabled(!building);
+    Button_Del->setEnabled(!building);
+    if (building)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void TForm_Auto::buildFinished(const BuildResult& result) {
+    showBuilding(false);
     if (result.outcome == BuildResult::Outcome::Failed)
         context_.prompts.showError(this, result.errorText);
 }
@@ -236,8 +254,9 @@ void TForm_Auto::Button_sampleClick() {
         return;
     auto* sample = new TFormSample(this);
     sample->setAttribute(Qt::WA_DeleteOnClose);
+    sample->setWindowModality(Qt::WindowModal);
     sample_ = sample;
-    sample->exec();
+    sample->open();
 }
 
 void TForm_Auto::Bnt_CloseClick() {
@@ -245,11 +264,10 @@ void TForm_Auto::Bnt_CloseClick() {
 }
 
 bool TForm_Auto::FormCloseQuery() const {
-    return Button_Make->isEnabled();
+    return !session_.building();
 }
 
 void TForm_Auto::done(int result) {
-    // FormClose lets events through, among them perhaps a second close.
     if (closing_ || !FormCloseQuery())
         return;
     closing_ = true;
@@ -259,49 +277,7 @@ void TForm_Auto::done(int result) {
 }
 
 void TForm_Auto::FormClose() {
-    session_.close(entries(ListBox_Filter), [] { QCoreApplication::processEvents(); });
-}
-
-void TForm_Auto::mainFolderEntered(int index) {
-    ListBox0->setCurrentRow(index);
-}
-
-void TForm_Auto::genreFoldersListed(const QStringList& folders) {
-    ListBox1a->clear();
-    ListBox1a->addItems(folders);
-}
-
-void TForm_Auto::genreFolderEntered(int index) {
-    ListBox1a->setCurrentRow(index);
-}
-
-void TForm_Auto::artistFoldersListed(const QStringList& folders) {
-    ListBox2a->clear();
-    ListBox2a->addItems(folders);
-}
-
-void TForm_Auto::artistFolderEntered(int index) {
-    ListBox2a->setCurrentRow(index);
-}
-
-void TForm_Auto::messageChanged(const QString& text) {
-    Lab_infor->setText(text);
-}
-
-void TForm_Auto::noMainFolders(const QString& message) {
-    context_.prompts.showInformation(this, message);
-}
-
-void TForm_Auto::compactionFailed() {
-    context_.prompts.beep();
-}
-
-void TForm_Auto::libraryClosedAfterWalk() {
-    FormShow();
-}
-
-void TForm_Auto::processPendingEvents() {
-    QCoreApplication::processEvents();
+    session_.close(entries(ListBox_Filter));
 }
 
 }  // namespace reelvista::builder

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "builder/BuildObserver.h"
 #include "builder/BuilderContext.h"
 #include "builder/BuilderSession.h"
 
@@ -21,7 +20,7 @@ namespace reelvista::builder {
 class TFormSample;
 
 // The builder window: the main folders, the exclusion list, the build and the library's rows.
-class TForm_Auto : public QDialog, private BuildObserver {
+class TForm_Auto : public QDialog {
     Q_OBJECT
 
   public:
@@ -50,6 +49,8 @@ class TForm_Auto : public QDialog, private BuildObserver {
 
     // True while no build runs.
     bool FormCloseQuery() const;
+    // Stops a running build at its next folder; it ends as a failed build.
+    void cancelBuild() { session_.cancelBuild(); }
 
   public slots:
     void FormShow();
@@ -72,17 +73,9 @@ class TForm_Auto : public QDialog, private BuildObserver {
     void FormCreate();
     void FormClose();
     void createControls();
-
-    void mainFolderEntered(int index) override;
-    void genreFoldersListed(const QStringList& folders) override;
-    void genreFolderEntered(int index) override;
-    void artistFoldersListed(const QStringList& folders) override;
-    void artistFolderEntered(int index) override;
-    void messageChanged(const QString& text) override;
-    void noMainFolders(const QString& message) override;
-    void compactionFailed() override;
-    void libraryClosedAfterWalk() override;
-    void processPendingEvents() override;
+    void followTheBuild();
+    void showBuilding(bool building);
+    void buildFinished(const BuildResult& result);
 
     BuilderContext context_;
     BuilderSession session_;

@@ -301,9 +301,8 @@ void checkBuild(const QStringList& mainFolders, const ExclusionList& exclusions)
     BuildSettings settings;
     settings.mainFolders = mainFolders;
     settings.exclusions = exclusions;
-    bool busy = false;
     BuildObserver observer;
-    const BuildResult result = LibraryBuild(connection, busy, observer).run(settings);
+    const BuildResult result = LibraryBuild(connection, observer).run(settings);
     FUZZ_CHECK(result.outcome == BuildResult::Outcome::Finished, "build failed: %s",
                printable(result.errorText).constData());
 

@@ -58,7 +58,8 @@ bool copyOver(const QString& source, const QString& destination) {
     if (!input.open(QIODevice::ReadOnly))
         return false;
     QSaveFile output(destination);
-    if (!output.open(QIODevice::WriteOnly))
+    // Unbuffered, a write that fails says so itself, and commit() keeps the old file.
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     constexpr qint64 kChunk = 1 << 20;
     while (!input.atEnd()) {
@@ -78,9 +79,11 @@ bool compactLibraryFile(const QString& databaseFile) {
     // Opening a missing file would create an empty one.
     if (!QFileInfo(databaseFile).isFile())
         return false;
-    if (!writeCompactedCopy(databaseFile, target))
-        return false;
-    return copyOver(target, databaseFile);
+    const bool compacted =
+        writeCompactedCopy(databaseFile, target) && copyOver(target, databaseFile);
+    // The copy has served its purpose, or failed; either way it is not left beside the library.
+    QFile::remove(target);
+    return compacted;
 }
 
 }  // namespace reelvista::library

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include "library/LibraryError.h"
 #include "library/LibrarySchema.h"
@@ -62,6 +63,31 @@ void LibraryConnection::open() {
         if (fresh)
             QFile::remove(databaseFile_);
         throw;
+    }
+}
+
+void LibraryConnection::openForReading() {
+    try {
+        open();
+        return;
+    } catch (const LibraryError&) {
+        const QFileInfo file(databaseFile_);
+        // A write-ahead-log library needs its shared-memory file beside it to be read, which a
+        // folder that cannot be written cannot hold.
+        if (!file.isFile() || QFileInfo(file.path()).isWritable())
+            throw;
+    }
+    QSqlDatabase& database = scope_.database();
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    database.setDatabaseName(QUrl::fromLocalFile(databaseFile_).toString(QUrl::FullyEncoded) +
+                             QStringLiteral("?immutable=1"));
+    const bool opened = database.open();
+    const QSqlError error = database.lastError();
+    database.setConnectOptions();
+    database.setDatabaseName(databaseFile_);
+    if (!opened) {
+        database.close();
+        throwSqlError(error, QStringLiteral("无法打开数据库"));
     }
 }
 

@@ -20,6 +20,10 @@ class LibraryConnection {
     // Opens the database file; a missing file is created with the empty library. Opening an
     // open connection does nothing. Throws LibraryError with the database's text.
     void open();
+    // Opens the database file for reading only. A library that lies where nothing can be
+    // written (a read-only disk or folder) is still read: it is opened as a file that cannot
+    // change. Throws LibraryError.
+    void openForReading();
     void close();
     bool isOpen() const;
 

@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "platform/LogCategories.h"
+#include "platform/SafeFile.h"
+
 namespace reelvista::library {
 
 namespace {
@@ -58,11 +61,11 @@ QString explanationOf(const QSqlError& error) {
         case kReadOnly:
             return QStringLiteral("电影数据库文件是只读的，不能写入。");
         case kFull:
-            return QStringLiteral("磁盘已满，电影数据库不能写入。");
+            return kDiskFullExplanation;
         case kCannotOpen:
             return QStringLiteral("无法打开电影数据库文件。");
         case kIoError:
-            return QStringLiteral("读写电影数据库文件时出错。");
+            return kIoErrorExplanation;
         default:
             return {};
     }
@@ -77,8 +80,19 @@ void throwSqlError(const QSqlError& error, const QString& whatFailed) {
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = whatFailed;
+    qCWarning(lcLibrary).noquote() << whatFailed << "(" << error.nativeErrorCode() << "):" << text;
     const QString explanation = explanationOf(error);
     throw LibraryError(explanation.isEmpty() ? text : explanation + QLatin1Char('\n') + text);
+}
+
+QString withDiskState(const QString& text, const QString& databaseFile) {
+    if (text.startsWith(kDiskFullExplanation) || !platform::diskAlmostFull(databaseFile))
+        return text;
+    // A write that failed for want of room often comes back as a plain I/O error.
+    QString rest = text;
+    if (rest.startsWith(kIoErrorExplanation))
+        rest = rest.mid(kIoErrorExplanation.size()).trimmed();
+    return kDiskFullExplanation + QLatin1Char('\n') + rest;
 }
 
 }  // namespace reelvista::library

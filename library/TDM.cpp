@@ -3,9 +3,5 @@
 #include "library/LibraryFiles.h"
 
 void TDM::setConnectionText(const QString& programFolder) {
-    ADOGenre.close();
-    ADOArtist.close();
-    ADOMovie.close();
-    ADOArtistlessMovie.close();
     A22D1O1Cao1n1.setDatabaseFile(reelvista::library::connectionText(programFolder));
 }

@@ -3,11 +3,12 @@
 #include <QString>
 
 #include "library/LibraryConnection.h"
-#include "library/LibraryQuery.h"
+#include "library/LibraryLock.h"
+#include "library/LibraryWorker.h"
 
-// The data module: the library database connection and the read-only query objects of the
-// library tree. It is created once at start, with the connection closed, and lives for
-// the whole run.
+// The data module: the library file, the lock that keeps the tree load and the build apart,
+// and the worker thread on which both read and write the database. It is created once at
+// start and lives for the whole run.
 class TDM {
   public:
     TDM() = default;
@@ -15,14 +16,14 @@ class TDM {
     TDM(const TDM&) = delete;
     TDM& operator=(const TDM&) = delete;
 
-    // Closes the connection and sets its text from the program folder (ending with the path
-    // separator): the library file "MovieDataBaseEN.db" in that folder.
+    // Points the connection at the library file "MovieDataBaseEN.db" in the program folder
+    // (ending with the path separator).
     void setConnectionText(const QString& programFolder);
+    const QString& databaseFile() const { return A22D1O1Cao1n1.databaseFile(); }
 
+    // The library file. The interface thread does not open it: each job of the worker opens a
+    // connection of its own to the same file, in the worker's thread.
     reelvista::library::LibraryConnection A22D1O1Cao1n1;
-    reelvista::library::LibraryQuery ADOGenre{A22D1O1Cao1n1};
-    reelvista::library::LibraryQuery ADOArtist{A22D1O1Cao1n1};
-    reelvista::library::LibraryQuery ADOMovie{A22D1O1Cao1n1};
-    // The movies of the genres that belong to no artist, read beside ADOMovie.
-    reelvista::library::LibraryQuery ADOArtistlessMovie{A22D1O1Cao1n1};
+    reelvista::library::LibraryLock lock;
+    reelvista::library::LibraryWorker worker;
 };

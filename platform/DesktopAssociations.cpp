@@ -2,13 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
+#include <QStandardPaths>
 
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
 #include "platform/ProgramPaths.h"
+#include "platform/SafeFile.h"
 #include "platform/XdgFolders.h"
 
 namespace reelvista::platform {
@@ -32,29 +34,47 @@ const QString kMimePackage = QStringLiteral(
     "  </mime-type>\n"
     "</mime-info>\n");
 
-const QString kDefaultApplications = QStringLiteral("Default Applications");
 const QString kAddedAssociations = QStringLiteral("Added Associations");
 
-constexpr int kToolTimeoutMs = 10000;
-
 void writeTextFile(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(text.toUtf8()) < 0 || !file.commit())
-        throw PlatformError(QStringLiteral("无法写入文件 %1").arg(path));
+    QString reason;
+    if (!QDir().mkpath(QFileInfo(path).path()) || !replaceFileContent(path, text.toUtf8(), &reason))
+        throw PlatformError(QStringLiteral("无法写入文件 %1 %2").arg(path, reason).trimmed());
 }
 
+// Whether the file is a desktop entry that this program wrote for the user.
+bool isOwnUserEntry(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) &&
+           file.readAll().contains(QStringLiteral("\nGenericName=电影播放器\n").toUtf8());
+}
+
+// A copy that is only passing through: one in the temporary folder, or the program of a build
+// tree (CMake's cache lies in the tree's top folder, the program in it or one folder below).
+bool isPassingCopy(const QString& executable) {
+    const QString folder = QFileInfo(executable).absolutePath();
+    const auto real = [](const QString& path) {
+        const QString canonical = QDir(path).canonicalPath();
+        return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+    };
+    const QString temporary = real(QDir::tempPath());
+    const QString canonical = real(folder);
+    if (!temporary.isEmpty() &&
+        (canonical == temporary || canonical.startsWith(temporary + QLatin1Char('/'))))
+        return true;
+    const QDir here(folder);
+    return QFileInfo::exists(here.filePath(QStringLiteral("CMakeCache.txt"))) ||
+           QFileInfo::exists(here.filePath(QStringLiteral("../CMakeCache.txt")));
+}
+
+// The desktop's tools run on their own; nobody waits for them.
 void runQuietly(const QString& program, const QStringList& arguments) {
     QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return;
-    if (!process.waitForFinished(kToolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
+    process.startDetached();
 }
 
 }  // namespace
@@ -67,11 +87,32 @@ DesktopAssociations::DesktopAssociations(QString executable, QString configFolde
       runTool_(runQuietly) {}
 
 DesktopAssociations DesktopAssociations::forCurrentUser() {
-    DesktopAssociations associations(QCoreApplication::applicationFilePath(), userConfigFolder(),
-                                     userDataFolder());
+    const QString executable = QCoreApplication::applicationFilePath();
+    DesktopAssociations associations(executable, userConfigFolder(), userDataFolder());
+    associations.setEntryChoice(entryChoiceFor(executable, programPaths().installed,
+                                               installedDesktopEntryExists(userDataFolder())));
     if (programPaths().installed)
         associations.setIcon(kInstalledIcon);
     return associations;
+}
+
+DesktopAssociations::EntryChoice DesktopAssociations::entryChoiceFor(const QString& executable,
+                                                                     bool installed,
+                                                                     bool installedEntryExists) {
+    if (installed || installedEntryExists)
+        return EntryChoice::UseInstalledEntry;
+    return isPassingCopy(executable) ? EntryChoice::NoEntry : EntryChoice::WriteOwnEntry;
+}
+
+bool installedDesktopEntryExists(const QString& userDataFolder) {
+    const QString own = QDir::cleanPath(userDataFolder + QStringLiteral("/applications"));
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        if (QDir::cleanPath(folder) != own &&
+            QFileInfo::exists(QDir(folder).filePath(kDesktopEntryName)))
+            return true;
+    }
+    return false;
 }
 
 QString DesktopAssociations::desktopEntryFile() const {
@@ -87,6 +128,9 @@ QString DesktopAssociations::mimeAppsFile() const {
 }
 
 void DesktopAssociations::associationsChanged(const QStringList& extensions) {
+    // A copy passing through leaves nothing in the user's folders that would point at it.
+    if (entryChoice_ == EntryChoice::NoEntry)
+        return;
     if (!QDir::isAbsolutePath(configFolder_) || !QDir::isAbsolutePath(dataFolder_))
         throw PlatformError(QStringLiteral("找不到用户的设置文件夹"));
     QStringList mimeTypes;
@@ -96,28 +140,40 @@ void DesktopAssociations::associationsChanged(const QStringList& extensions) {
                 mimeTypes.append(type);
         }
     }
-    writeTextFile(desktopEntryFile(), desktopEntryText(executable_, mimeTypes, icon_));
+    bool entriesChanged = false;
+    if (entryChoice_ == EntryChoice::WriteOwnEntry) {
+        writeTextFile(desktopEntryFile(), desktopEntryText(executable_, mimeTypes, icon_));
+        entriesChanged = true;
+    } else if (isOwnUserEntry(desktopEntryFile())) {
+        // An entry of an earlier copy would hide the installed program's in the menus.
+        QFile::remove(desktopEntryFile());
+        entriesChanged = true;
+    }
     const bool videoCd = mimeTypes.contains(kVideoCdMimeType);
     if (videoCd)
         writeTextFile(mimePackageFile(), kMimePackage.arg(kVideoCdMimeType));
 
+    // The program is offered for these types; which program opens them by default stays the
+    // user's choice.
     IniFile mimeApps;
     if (QFileInfo::exists(mimeAppsFile()) && !mimeApps.load(mimeAppsFile()))
         throw PlatformError(QStringLiteral("无法读取文件 %1").arg(mimeAppsFile()));
+    const IniFile before = mimeApps;
     for (const QString& type : std::as_const(mimeTypes)) {
-        for (const QString& section : {kDefaultApplications, kAddedAssociations}) {
-            mimeApps.setValue(section, type,
-                              withEntryFirst(mimeApps.value(section, type).value_or(QString()),
-                                             kDesktopEntryName));
-        }
+        mimeApps.setValue(
+            kAddedAssociations, type,
+            withEntryFirst(mimeApps.value(kAddedAssociations, type).value_or(QString()),
+                           kDesktopEntryName));
     }
-    if (!QDir().mkpath(configFolder_) || !mimeApps.save(mimeAppsFile()))
+    if (mimeApps.lines() != before.lines() &&
+        (!QDir().mkpath(configFolder_) || !mimeApps.save(mimeAppsFile())))
         throw PlatformError(QStringLiteral("无法写入文件 %1").arg(mimeAppsFile()));
 
     if (videoCd)
         runTool_(QStringLiteral("update-mime-database"), {dataFolder_ + QStringLiteral("/mime")});
-    runTool_(QStringLiteral("update-desktop-database"),
-             {dataFolder_ + QStringLiteral("/applications")});
+    if (entriesChanged)
+        runTool_(QStringLiteral("update-desktop-database"),
+                 {dataFolder_ + QStringLiteral("/applications")});
 }
 
 QStringList mimeTypesOfExtension(const QString& extension) {

@@ -17,12 +17,24 @@ inline constexpr QLatin1String kVideoCdMimeType{"video/x-vcd"};
 inline constexpr QLatin1String kGenericVideoIcon{"video-x-generic"};
 inline constexpr QLatin1String kInstalledIcon{"reelvista"};
 
-// Makes the program the desktop's handler of the extensions for the current user: a desktop
-// entry in the user's applications folder, a MIME package for the Video CD type, and the
-// defaults of the user's mimeapps.list; then the desktop's caches are brought up to date.
-// Nothing is written outside the two given folders, which must be absolute.
+// Tells the desktop that the program can open files of the extensions, for the current user:
+// an added association in the user's mimeapps.list (never a default: that stays the user's
+// choice), a MIME package for the Video CD type, and, for a copy of the program that the user
+// keeps outside the system's folders, a desktop entry in the user's applications folder; then
+// the desktop's caches are brought up to date. Nothing is written outside the two given
+// folders, which must be absolute.
 class DesktopAssociations : public AssociationNotifier {
   public:
+    enum class EntryChoice {
+        // A copy kept outside the system's folders brings its own desktop entry.
+        WriteOwnEntry,
+        // The installed program's desktop entry is the one the associations name; an entry that
+        // an earlier copy left in the user's folder is removed, as it would hide that one.
+        UseInstalledEntry,
+        // A build tree or a copy in the temporary folder writes nothing.
+        NoEntry,
+    };
+
     // Runs a desktop tool; a tool that is missing or fails is not an error.
     using ToolRunner = std::function<void(const QString& program, const QStringList& arguments)>;
 
@@ -36,6 +48,12 @@ class DesktopAssociations : public AssociationNotifier {
     void setToolRunner(ToolRunner runner) { runTool_ = std::move(runner); }
     // The icon of the desktop entry: a theme icon's name or a file.
     void setIcon(QString icon) { icon_ = std::move(icon); }
+    void setEntryChoice(EntryChoice choice) { entryChoice_ = choice; }
+    EntryChoice entryChoice() const { return entryChoice_; }
+
+    // The choice for a program at that path.
+    static EntryChoice entryChoiceFor(const QString& executable, bool installed,
+                                      bool installedEntryExists);
 
     void associationsChanged(const QStringList& extensions) override;
 
@@ -49,7 +67,12 @@ class DesktopAssociations : public AssociationNotifier {
     QString dataFolder_;
     ToolRunner runTool_;
     QString icon_ = kGenericVideoIcon;
+    EntryChoice entryChoice_ = EntryChoice::WriteOwnEntry;
 };
+
+// Whether a desktop entry of the program lies in one of the system's applications folders
+// (other than the user's own, below the given data folder).
+bool installedDesktopEntryExists(const QString& userDataFolder);
 
 // The MIME types of files with the extension (compared without regard to case); none for an
 // extension the program does not know.

@@ -1,7 +1,8 @@
 #include "platform/IniFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "platform/SafeFile.h"
 
 namespace reelvista::platform {
 
@@ -54,17 +55,10 @@ bool IniFile::save(const QString& path, QString* error) const {
     QString text;
     for (const QString& line : lines_)
         text += line + lineEnd_;
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        if (byteOrderMark_)
-            file.write("\xEF\xBB\xBF");
-        file.write(text.toUtf8());
-        written = file.commit();
-    }
-    if (!written && error)
-        *error = file.errorString();
-    return written;
+    QByteArray bytes = text.toUtf8();
+    if (byteOrderMark_)
+        bytes.prepend("\xEF\xBB\xBF");
+    return replaceFileContent(path, bytes, error);
 }
 
 IniFile::KeyLine IniFile::findKey(const QString& section, const QString& key,

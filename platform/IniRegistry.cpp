@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/PlatformError.h"
-#include "platform/XdgFolders.h"
+#include "platform/ProgramPaths.h"
 
 namespace reelvista::platform {
 
@@ -60,8 +60,8 @@ QString registrySection(RootKey root, const QString& path) {
 IniRegistry::IniRegistry(QString storeFile) : storeFile_(std::move(storeFile)) {}
 
 QString IniRegistry::userStoreFile() {
-    const QString folder = userConfigFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Reelvista/registry.ini");
+    const QString folder = programPaths().settingsFolder;
+    return folder.isEmpty() ? QString() : folder + kRegistryFileName;
 }
 
 std::unique_ptr<RegistryKey> IniRegistry::openKey(RootKey root, const QString& path) {

@@ -7,6 +7,8 @@
 
 namespace reelvista::platform {
 
+inline constexpr QLatin1String kRegistryFileName{"registry.ini"};
+
 // The registry kept in one INI file: a section per key, named by its root and path
 // ("[HKEY_CURRENT_USER\Software\Classes\.VOB]"), a line per value, the default value under
 // the name "@" and integers in decimal. Every change is written to the file at once.
@@ -14,8 +16,8 @@ class IniRegistry : public Registry {
   public:
     explicit IniRegistry(QString storeFile);
 
-    // "Reelvista/registry.ini" in the user's config folder; empty without one, and then every
-    // use of the store fails.
+    // "registry.ini" in the program's settings folder, beside its other settings; empty without
+    // one, and then every use of the store fails.
     static QString userStoreFile();
 
     std::unique_ptr<RegistryKey> openKey(RootKey root, const QString& path) override;

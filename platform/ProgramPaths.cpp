@@ -45,14 +45,26 @@ QString userHomeOr(const QString& folder, const char* belowHome) {
 
 QString prepareFolder(const QString& folder) {
     if (folder.isEmpty())
-        return QStringLiteral("找不到用户的主文件夹，电影数据库和设置无法保存。");
+        return QStringLiteral(
+            "找不到用户的主文件夹，电影数据库和设置无法保存。\n"
+            "请以有主文件夹的用户身份启动 Reelvista。");
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
-        return QStringLiteral("%1 不是文件夹，电影数据库和设置无法保存。").arg(folder);
+        return QStringLiteral(
+                   "%1 不是文件夹，电影数据库和设置无法保存。\n"
+                   "请把这个文件移走或改名，然后重新启动 Reelvista。")
+            .arg(folder);
     if (!QDir().mkpath(folder))
-        return QStringLiteral("无法创建文件夹 %1，电影数据库和设置无法保存。").arg(folder);
+        return QStringLiteral(
+                   "无法创建文件夹 %1，电影数据库和设置无法保存。\n"
+                   "请检查它上一级文件夹的权限和磁盘空间，然后重新启动 Reelvista。")
+            .arg(folder);
     if (!QFileInfo(folder).isWritable())
-        return QStringLiteral("文件夹 %1 不能写入，电影数据库和设置无法保存。").arg(folder);
+        return QStringLiteral(
+                   "文件夹 %1 不能写入，电影数据库和设置无法保存。\n"
+                   "请让这个文件夹可以写入（例如在终端里输入 chmod u+w 加上文件夹的路径），"
+                   "然后重新启动 Reelvista。")
+            .arg(folder);
     return QString();
 }
 

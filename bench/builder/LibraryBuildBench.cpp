@@ -9,9 +9,17 @@
 // with its movies one folder deeper, plus per genre three movies directly in the genre folder
 // and one DVD folder. Each round runs the reference and the build; the median of the rounds
 // counts, and their spread shows how noisy the machine was.
-#include <QCoreApplication>
+//
+// Then the same library is built once from the builder window, as a user builds it (with the
+// window's pauses between the folders), and the longest time the window's thread did not
+// answer meanwhile is printed: the lateness of a repeating 10 ms timer (goal: at most 50 ms).
+// --no-window leaves that out.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QString>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -25,10 +33,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench/BenchSupport.h"
 #include "builder/BuildCommand.h"
+#include "builder/BuilderPrompts.h"
+#include "builder/TForm_Auto.h"
 #include "library/LibraryConnection.h"
 #include "library/LibraryStatements.h"
 #include "library/LibraryWriter.h"
+#include "library/TDM.h"
+#include "platform/AssociationNotifier.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -43,6 +57,7 @@ struct Options {
     int movies = 100000;
     int rounds = 5;
     bool keep = false;
+    bool window = true;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -54,8 +69,11 @@ bool parse(int argc, char** argv, Options& options) {
             options.rounds = std::max(1, std::atoi(argv[++i]));
         } else if (argument == "--keep") {
             options.keep = true;
+        } else if (argument == "--no-window") {
+            options.window = false;
         } else {
-            std::fprintf(stderr, "usage: %s [--movies N] [--rounds R] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--movies N] [--rounds R] [--keep] [--no-window]\n",
+                         argv[0]);
             return false;
         }
     }
@@ -169,10 +187,71 @@ double runBuild(const fs::path& root, const QString& databaseFile, QString& summ
     return seconds;
 }
 
+// The builder window's dialogs and registry, answered without a desktop.
+class QuietKey : public reelvista::platform::RegistryKey {
+  public:
+    void writeString(const QString&, const QString&) override {}
+    void writeInteger(const QString&, qint32) override {}
+};
+class QuietDesktop : public reelvista::builder::BuilderPrompts,
+                     public reelvista::platform::Registry,
+                     public reelvista::platform::AssociationNotifier {
+  public:
+    explicit QuietDesktop(QString folder) : folder_(std::move(folder)) {}
+    void chooseFolder(QWidget*, std::function<void(const QString&)> chosen) override {
+        chosen(folder_);
+    }
+    void showError(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "window build: %s\n", qPrintable(text));
+    }
+    void showInformation(QWidget*, const QString&) override {}
+    void beep() override {}
+    std::unique_ptr<reelvista::platform::RegistryKey> openKey(reelvista::platform::RootKey,
+                                                              const QString&) override {
+        return std::make_unique<QuietKey>();
+    }
+    void deleteKey(reelvista::platform::RootKey, const QString&) override {}
+    void associationsChanged(const QStringList&) override {}
+
+  private:
+    QString folder_;
+};
+
+struct WindowBuild {
+    double seconds = 0;
+    double lateMs = 0;
+    int rows = 0;
+};
+
+// 增加文件夹, 开始, and the wait for the start button to come back, in a shown window.
+WindowBuild runWindowBuild(const fs::path& root, const QString& programFolder) {
+    TDM dm;
+    dm.setConnectionText(programFolder);
+    QuietDesktop desktop(QString::fromStdString(root.string()));
+    reelvista::builder::TForm_Auto form(
+        reelvista::builder::BuilderContext{dm, [] {}, programFolder, desktop, desktop, desktop});
+    form.show();
+    reelvista::bench::waitFor([&] { return dm.worker.idle(); }, 10000);
+    form.Button_ADDdir->click();
+    WindowBuild build;
+    reelvista::bench::TimerLateness lateness;
+    const auto start = Clock::now();
+    lateness.start();
+    form.Button_Make->click();
+    while (!form.Button_Make->isEnabled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    build.seconds = secondsSince(start);
+    build.lateMs = lateness.stop();
+    build.rows = form.DBGrid1->model()->rowCount();
+    form.close();
+    return build;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Options options;
     if (!parse(argc, argv, options))
         return 2;
@@ -230,6 +309,17 @@ int main(int argc, char** argv) {
                 build.median, build.min, build.max, expected / build.median);
     std::printf("ratio build / reference:            %7.2f   (%.2f .. %.2f)    (goal <= 1.2)\n",
                 ratio.median, ratio.min, ratio.max);
+    if (options.window) {
+        std::printf("\nbuilding once from the builder window (with its pauses) ...\n");
+        std::fflush(stdout);
+        const double idle = reelvista::bench::TimerLateness::whileIdle(2000);
+        const WindowBuild window = runWindowBuild(root, work.path() + QStringLiteral("/"));
+        std::printf("window build: %.1f s, %d rows in the grid\n", window.seconds, window.rows);
+        std::printf(
+            "longest time the window did not answer (10 ms timer late): %7.1f ms  "
+            "(goal <= 50; the same timer idle: %.1f ms)\n",
+            window.lateMs, idle);
+    }
     if (options.keep)
         std::printf("kept %s\n", qPrintable(work.path()));
     return 0;

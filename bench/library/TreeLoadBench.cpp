@@ -5,13 +5,14 @@
 //
 // Default: 50 genres × 200 artists × 10 movies, plus 20 artist-less movies per genre
 // (100,000 + 1,000 movies), 9 rounds. Each round reads the rows raw (one plain query per
-// table, kept in memory) and loads the tree as the main window does (a shown tree view,
-// events processed once per genre), once with the progress told to nobody and once to a
-// shown progress bar, which repaints itself at each new value; the three take turns at going
-// first, after a round that does not count. Printed: the median of the rounds and their spread
-// for each and for the ratios of the loads to the raw read (goal: at most 2), the longest
-// stretch without event processing (goal: at most 50 ms), and the memory of the loaded tree
-// and lists against that of the raw rows (goal: at most 2 times).
+// table, kept in memory) and loads the tree as the main window does (the library's worker
+// reads the rows, the window's thread builds a shown tree view's nodes in pieces), once with
+// the progress told to nobody and once to a shown progress bar, which repaints itself at each
+// new value; the three take turns at going first, after a round that does not count. Printed:
+// the median of the rounds and their spread for each and for the ratios of the loads to the
+// raw read (goal: at most 2), the longest time the window's thread did not answer during a
+// load, measured as the lateness of a repeating 10 ms timer (goal: at most 50 ms), and the
+// memory of the loaded tree and lists against that of the raw rows (goal: at most 2 times).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -24,12 +25,16 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <malloc.h>
 #include <time.h>
 
-#include "library/LibraryTreeLoader.h"
+#include "app/LibraryTreeFeeder.h"
+#include "bench/BenchSupport.h"
+#include "library/LibraryTreeReader.h"
+#include "library/LibraryWorker.h"
 #include "library/TDM.h"
 #include "resources/Icons.h"
 
@@ -174,41 +179,52 @@ class Bench {
         return run;
     }
 
-    // The load as the main window runs it: the tree shown (not repainted while it fills),
-    // events processed once per genre, and the progress told to a shown bar or to nobody.
+    // The load as the main window runs it: the rows read on the library's worker, the nodes
+    // of a shown tree built on this thread in pieces, and the progress told to a shown bar or
+    // to nobody.
     Run load(bool withProgressBar) {
         clearTree();
         Run run;
         const qint64 before = heapInUse();
-        QElapsedTimer clock;
-        QElapsedTimer stretch;
-        qint64 longestNs = 0;
-        auto pump = [&] {
-            longestNs = std::max(longestNs, stretch.nsecsElapsed());
-            QCoreApplication::processEvents();
-            stretch.restart();
-        };
-        std::function<void(int)> progress = [](int) {};
-        if (withProgressBar)
-            progress = [this](int percent) { progress_.setValue(percent); };
-        progress_.setValue(0);
-        clock.start();
-        stretch.start();
-        const double cpuStart = threadSeconds();
-        dm_.A22D1O1Cao1n1.open();
-        reelvista::library::LibraryTreeLoader loader(
-            dm_, model_, paths_, titles_,
+        reelvista::app::LibraryTreeFeeder feeder(
+            model_, paths_, titles_,
             {reelvista::resources::genreFolderIcon(), reelvista::resources::artistFolderIcon(),
-             reelvista::resources::movieIcon()},
-            {pump, progress});
-        view_.setUpdatesEnabled(false);
-        loader.load();
-        view_.setUpdatesEnabled(true);
-        dm_.A22D1O1Cao1n1.close();
-        pump();
+             reelvista::resources::movieIcon()});
+        if (withProgressBar)
+            QObject::connect(&feeder, &reelvista::app::LibraryTreeFeeder::progress, &progress_,
+                             &QProgressBar::setValue);
+        bool done = false;
+        QObject::connect(&feeder, &reelvista::app::LibraryTreeFeeder::finished,
+                         [&done] { done = true; });
+        auto outbox = std::make_shared<reelvista::library::Outbox>(&feeder);
+        progress_.setValue(0);
+        reelvista::bench::TimerLateness lateness;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadSeconds();
+        lateness.start();
+        feeder.begin();
+        worker_.start([outbox, feederPointer = &feeder,
+                       file = dm_.databaseFile()](const reelvista::library::CancelToken&) {
+            reelvista::library::LibraryTreeReader reader(
+                file, {[&](int total) {
+                           outbox->post([feederPointer, total] { feederPointer->setTotal(total); });
+                       },
+                       [&](reelvista::library::TreeGenre genre) {
+                           outbox->post([feederPointer, genre = std::move(genre)]() mutable {
+                               feederPointer->addGenre(std::move(genre));
+                           });
+                       },
+                       {}});
+            reader.read();
+            outbox->post([feederPointer] { feederPointer->finish(); });
+        });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         run.seconds = clock.nsecsElapsed() / 1e9;
         run.cpuSeconds = threadSeconds() - cpuStart;
-        run.longestStretchMs = longestNs / 1e6;
+        run.longestStretchMs = lateness.stop();
+        outbox->close();
         run.bytes = heapInUse() - before;
         run.complete = paths_.size() == total_ && titles_.size() == total_;
         return run;
@@ -224,6 +240,7 @@ class Bench {
     }
 
     TDM& dm_;
+    reelvista::library::LibraryWorker worker_;
     int total_;
     QStandardItemModel model_;
     QTreeView view_;
@@ -330,7 +347,7 @@ int main(int argc, char** argv) {
                 spreadOf(rounds, [](const Round& r) { return r.load.seconds / r.raw.seconds; }), "",
                 "  goal <= 2");
     printSpread(
-        "  in processor time of the thread",
+        "  in processor time of the window's thread",
         spreadOf(rounds, [](const Round& r) { return r.load.cpuSeconds / r.raw.cpuSeconds; }), "",
         "");
     printSpread("tree load with a progress bar",
@@ -339,7 +356,9 @@ int main(int argc, char** argv) {
         "ratio with a progress bar / raw read",
         spreadOf(rounds, [](const Round& r) { return r.loadWithBar.seconds / r.raw.seconds; }), "",
         "");
-    printSpread("longest stretch without event processing",
+    std::printf("the same timer idle, for reference: %.1f ms late at most\n",
+                reelvista::bench::TimerLateness::whileIdle(2000));
+    printSpread("longest time the window did not answer (10 ms timer late)",
                 spreadOf(rounds,
                          [](const Round& r) {
                              return std::max(r.load.longestStretchMs,

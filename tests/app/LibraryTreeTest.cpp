@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -15,16 +16,18 @@
 #include <optional>
 
 #include "app/LibraryPane.h"
+#include "app/LibraryTreeNode.h"
 #include "app/Player.h"
 #include "app/StatusPanels.h"
 #include "app/TForm_Main.h"
-#include "library/LibraryTreeLoader.h"
+#include "library/LibraryLock.h"
 #include "library/TDM.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/TestSupport.h"
 
+using reelvista::app::kMovieIndexRole;
 using reelvista::app::LibraryPane;
 using reelvista::app::Player;
-using reelvista::library::kMovieIndexRole;
 using reelvista::test::waitUntil;
 
 namespace {
@@ -51,6 +54,11 @@ class LibraryTree : public ::testing::Test {
     }
 
     LibraryPane& pane() { return *window_.findChild<LibraryPane*>(); }
+    // Loads the tree and waits for the load to end.
+    void load() {
+        pane().UpdateMovielist();
+        ASSERT_TRUE(waitUntil([&] { return !pane().libraryBusy(); }));
+    }
     Player& player() { return *window_.findChild<Player*>(); }
     QStandardItemModel& tree() { return *qobject_cast<QStandardItemModel*>(treeView()->model()); }
     QTreeView* treeView() { return window_.findChild<QTreeView*>("TreeView_list"); }
@@ -79,7 +87,7 @@ class LibraryTree : public ::testing::Test {
 };
 
 TEST_F(LibraryTree, ArtistsComeFirstThenTheGenresOwnMovies) {
-    pane().UpdateMovielist();
+    load();
     ASSERT_EQ(tree().rowCount(), 3);
     QStandardItem* drama = node({0});
     EXPECT_EQ(drama->text(), "Drama");
@@ -109,7 +117,7 @@ TEST_F(LibraryTree, ArtistsComeFirstThenTheGenresOwnMovies) {
 }
 
 TEST_F(LibraryTree, AddingShowsTheLibraryTitleAndTheFullPath) {
-    pane().UpdateMovielist();
+    load();
     select(node({0, 0, 1}));
     ASSERT_TRUE(node({0, 0, 1})->index().isValid());
     ASSERT_EQ(pane().selectedMovie(), 1) << node({0, 0, 1})->text().toStdString();
@@ -124,7 +132,7 @@ TEST_F(LibraryTree, AddingShowsTheLibraryTitleAndTheFullPath) {
 }
 
 TEST_F(LibraryTree, GenreArtistAndBlankPathsAddNothing) {
-    pane().UpdateMovielist();
+    load();
     for (QStandardItem* item : {node({0}), node({0, 0}), node({2, 0, 1})}) {
         select(item);
         trigger("Menu_PlayNow");
@@ -134,7 +142,7 @@ TEST_F(LibraryTree, GenreArtistAndBlankPathsAddNothing) {
 }
 
 TEST_F(LibraryTree, DoubleClickBeforeAnySelectionTakesMovieZeroAndPlaysIt) {
-    pane().UpdateMovielist();
+    load();
     EXPECT_EQ(pane().selectedMovie(), 0);
     trigger("Menu_PlayNow");
     EXPECT_EQ(pane().playList().hidden().cell(2, 1), "/m/a1.mkv");
@@ -150,6 +158,7 @@ TEST_F(LibraryTree, EmptyLibraryLoadsNothingAndDoubleClickDoesNothing) {
     window.setLibraryFolder(emptyFolder.path() + "/");
     auto* pane = window.findChild<LibraryPane*>();
     pane->UpdateMovielist();
+    ASSERT_TRUE(waitUntil([&] { return !pane->libraryBusy(); }));
     EXPECT_EQ(window.findChild<QTreeView*>("TreeView_list")->model()->rowCount(), 0);
     EXPECT_EQ(window.findChild<reelvista::app::StatusPanels*>()->text(0), "准备");
     window.findChild<QAction*>("Menu_PlayNow")->trigger();
@@ -163,16 +172,14 @@ TEST_F(LibraryTree, FailingStatementKeepsWhatWasLoadedAndClearsTheBusyFlag) {
     run("CREATE VIEW Artist AS SELECT SwanID, name, YYID FROM ArtistKept "
         "WHERE CASE WHEN YYID = 3 THEN abs(-9223372036854775807 - 1) ELSE 1 END");
     dm_.A22D1O1Cao1n1.close();
-    // The error box is closed as soon as it shows.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    });
-    closer.start(20);
-    pane().UpdateMovielist();
+    load();
     EXPECT_FALSE(pane().libraryBusy());
-    EXPECT_EQ(status(0), "载入...");
+    // The load ends; the box says what went wrong.
+    EXPECT_EQ(status(0), "准备");
+    auto* box = window_.findChild<QMessageBox*>("LibraryErrorBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains("overflow")) << box->text().toStdString();
+    box->close();
     ASSERT_EQ(tree().rowCount(), 3);
     EXPECT_EQ(node({2})->rowCount(), 0);  // the genre whose artists failed
     EXPECT_EQ(pane().moviePaths(), (QStringList{"/m/a1.mkv", "/m/a2.mkv", "/m/loose.mkv"}));
@@ -183,7 +190,7 @@ TEST_F(LibraryTree, FailingStatementKeepsWhatWasLoadedAndClearsTheBusyFlag) {
 TEST_F(LibraryTree, GenresAndArtistsOpenOnDoubleClickAndMoviesPlay) {
     window_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-    pane().UpdateMovielist();
+    load();
     QTreeView* view = treeView();
     const QModelIndex drama = node({0})->index();
     EXPECT_FALSE(view->isExpanded(drama));
@@ -206,35 +213,71 @@ TEST_F(LibraryTree, GenresAndArtistsOpenOnDoubleClickAndMoviesPlay) {
     EXPECT_FALSE(player().Stopped());
 }
 
-// The bar repaints whenever its value changes: it moves once per genre, at the event pass.
-TEST_F(LibraryTree, ProgressMovesOncePerGenre) {
+// The bar moves forward as the nodes go into the tree, and ends hidden.
+TEST_F(LibraryTree, ProgressMovesForwardAndTheBarEndsHidden) {
     auto* bar = window_.findChild<QProgressBar*>("ProgressBar1");
     QList<int> values;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { values << value; });
-    pane().UpdateMovielist();
+    load();
     ASSERT_FALSE(values.isEmpty());
-    EXPECT_LE(values.size(), 1 + 3);  // the reset to 0, then at most one value per genre
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_EQ(values.last(), 100);
+    EXPECT_FALSE(bar->isVisible());
 }
 
-TEST_F(LibraryTree, CloseIsRefusedWhileTheTreeLoads) {
+// A load runs on the worker: the window answers at once, refuses to close and ignores a
+// second load until the first has ended; then it closes.
+TEST_F(LibraryTree, CloseAndASecondLoadAreRefusedWhileTheTreeLoads) {
     window_.show();
-    std::optional<bool> closedDuringLoad;
-    QTimer::singleShot(0, &window_, [&] { closedDuringLoad = window_.close(); });
-    pane().UpdateMovielist();  // the load lets the window handle events once per genre
-    ASSERT_TRUE(closedDuringLoad.has_value());
-    EXPECT_FALSE(*closedDuringLoad);
+    QList<reelvista::library::LibraryLock::State> states;
+    QObject::connect(&dm_.lock, &reelvista::library::LibraryLock::changed,
+                     [&](reelvista::library::LibraryLock::State state) { states << state; });
+    pane().UpdateMovielist();
+    EXPECT_TRUE(pane().libraryBusy());
+    EXPECT_EQ(status(0), "载入...");
+    EXPECT_FALSE(window_.close());
     EXPECT_TRUE(window_.isVisible());
+    const int rowsBefore = tree().rowCount();
+    pane().UpdateMovielist();  // ignored
+    ASSERT_TRUE(waitUntil([&] { return !pane().libraryBusy(); }));
+    EXPECT_GE(rowsBefore, 0);
+    EXPECT_EQ(tree().rowCount(), 3);
+    EXPECT_EQ(pane().moviePaths().size(), 5);
+    // One load, not two.
+    EXPECT_EQ(states, (QList<reelvista::library::LibraryLock::State>{
+                          reelvista::library::LibraryLock::State::Loading,
+                          reelvista::library::LibraryLock::State::Idle}));
     EXPECT_TRUE(window_.close());
 }
 
-TEST(LibraryTreeProgress, RoundsHalvesToEven) {
-    using reelvista::library::LibraryTreeLoader;
-    EXPECT_EQ(LibraryTreeLoader::percent(1, 200), 0);
-    EXPECT_EQ(LibraryTreeLoader::percent(2, 200), 1);
-    EXPECT_EQ(LibraryTreeLoader::percent(3, 200), 2);
-    EXPECT_EQ(LibraryTreeLoader::percent(200, 200), 100);
-    EXPECT_EQ(LibraryTreeLoader::percent(5, 0), 0);
+// The library folder cannot be written at the first start: one box says what is wrong and
+// what to do, in Chinese, and the status does not stay at loading.
+TEST(LibraryTreeFirstStart, AReadOnlyLibraryFolderGivesOneBoxAndAStatusThatEnds) {
+    QTemporaryDir folder;
+    reelvista::test::ScratchMount disk(folder.path(), 1 << 20);
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a scratch disk: " << disk.error();
+    ASSERT_TRUE(disk.makeReadOnly()) << disk.error();
+    TDM dm;
+    TForm_Main window(dm);
+    window.setCommandLine({QStringLiteral("reelvista")});
+    window.setLibraryFolder(folder.path() + "/");
+    auto* pane = window.findChild<LibraryPane*>();
+    const QString problem =
+        QStringLiteral("文件夹 %1 不能写入，电影数据库和设置无法保存。\n请让这个文件夹可以写入。")
+            .arg(folder.path());
+    pane->setUserFolderProblem(problem);
+    window.show();
+    ASSERT_TRUE(waitUntil(
+        [&] { return window.findChild<reelvista::app::StatusPanels*>()->text(0) == "准备"; }));
+    reelvista::test::processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(pane->libraryBusy());
+    const QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first()->objectName(), "UserFolderBox");
+    EXPECT_EQ(boxes.first()->text(), problem);
+    EXPECT_FALSE(boxes.first()->text().contains(QLatin1String("unable"))) << "no English text";
+    boxes.first()->close();
+    EXPECT_TRUE(window.close());
 }
 
 }  // namespace

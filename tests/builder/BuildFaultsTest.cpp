@@ -134,7 +134,6 @@ TEST_P(DamagedLibraryTest, TheBuildStopsWithTheDamageNamedAndLeavesTheFileAlone)
     ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
     const QByteArray damaged = GetParam().damage(readAll(fixture.databaseFile()));
     ASSERT_TRUE(writeAll(fixture.databaseFile(), damaged));
-    fixture.libraryBusy = false;
 
     const BuildResult result = fixture.build({"m"});
     EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
@@ -216,8 +215,7 @@ TEST(BuildFaultsTest, AFullDiskStopsTheBuildAndKeepsTheFoldersCommittedSoFar) {
     BuildSettings settings;
     settings.mainFolders = {fixture.tree.path(QStringLiteral("m"))};
     settings.pauses.beforeGenreOrArtistFolder = 5ms;
-    const BuildResult result =
-        LibraryBuild(fixture.connection, fixture.libraryBusy, fixture.observer).run(settings);
+    const BuildResult result = LibraryBuild(fixture.connection, fixture.observer).run(settings);
     EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
     EXPECT_TRUE(result.errorText.startsWith(kDiskFull)) << result.errorText.toStdString();
     EXPECT_FALSE(fixture.connection.isOpen());
@@ -284,7 +282,6 @@ TEST(BuildFaultsTest, ABuildKilledHalfWayLeavesALibraryWithTheFoldersCommittedSo
     EXPECT_LT(genres, kGenres);
 
     // The next build starts from that file as from any other.
-    fixture.libraryBusy = false;
     fixture.tree.make({"n/G/a.mkv"});
     ASSERT_EQ(fixture.build({"n"}).outcome, BuildResult::Outcome::Finished);
     EXPECT_EQ(fixture.movies(), QStringList{"1|n/G/a.mkv|a|-|G"});

@@ -23,6 +23,7 @@ class RecordingObserver : public builder::BuildObserver {
     void messageChanged(const QString& text) override { messages << text; }
     void noMainFolders(const QString& message) override { boxes << message; }
     void compactionFailed() override { ++beeps; }
+    void libraryEmptied() override { ++emptied; }
     void libraryClosedAfterWalk() override { ++reopened; }
 
     QList<int> mainFolders;
@@ -32,6 +33,8 @@ class RecordingObserver : public builder::BuildObserver {
     QStringList boxes;
     int beeps = 0;
     int reopened = 0;
+    // How often the tables were emptied: the library must be loaded again after that.
+    int emptied = 0;
 };
 
 // A folder tree and a library file beside it, and what the build made of them.
@@ -49,7 +52,7 @@ class BuildFixture {
         for (const QString& folder : mainFolders)
             settings.mainFolders << tree.path(folder);
         settings.exclusions = builder::ExclusionList(exclusions);
-        return builder::LibraryBuild(connection, libraryBusy, observer).run(settings);
+        return builder::LibraryBuild(connection, observer).run(settings);
     }
 
     // Runs a statement on the library file and closes it again.
@@ -101,7 +104,6 @@ class BuildFixture {
 
     FolderTree tree;
     library::LibraryConnection connection;
-    bool libraryBusy = false;
     RecordingObserver observer;
 };
 

@@ -24,8 +24,8 @@ class BuilderLauncherTest : public ::testing::Test {
         dm_.A22D1O1Cao1n1.setDatabaseFile(home_.filePath(library::DBFileName));
     }
 
-    bool launch() {
-        return openBuilderWindow(&mainWindow_, dm_, libraryBusy_, [this] { ++reloads_; });
+    TForm_Auto* launch() {
+        return openBuilderWindow(&mainWindow_, dm_, [this] { ++reloads_; });
     }
 
     static QList<TForm_Auto*> builderWindows() {
@@ -41,37 +41,34 @@ class BuilderLauncherTest : public ::testing::Test {
     test::ScopedEnvironment environment_;
     TDM dm_;
     QWidget mainWindow_;
-    bool libraryBusy_ = false;
     int reloads_ = 0;
 };
 
-TEST_F(BuilderLauncherTest, OneModalWindowAtATimeDestroyedWhenItCloses) {
-    bool secondOpened = true;
-    bool wasModal = false;
-    QTimer::singleShot(0, [&] {
-        TForm_Auto* window = qobject_cast<TForm_Auto*>(QApplication::activeModalWidget());
-        ASSERT_NE(window, nullptr);
-        wasModal = window->isModal() && window->parentWidget() == &mainWindow_;
-        secondOpened = launch();
-        // The associations go to the user's folders only.
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return QFile::exists(home_.filePath("data/applications/reelvista.desktop")); }));
-        window->close();
-    });
-    EXPECT_TRUE(launch());
-    EXPECT_TRUE(wasModal);
-    EXPECT_FALSE(secondOpened);
-    EXPECT_TRUE(builderWindows().isEmpty());
-    EXPECT_TRUE(QFile::exists(home_.filePath("config/Reelvista/registry.ini")));
-    EXPECT_TRUE(QFile::exists(home_.filePath("config/mimeapps.list")));
+TEST_F(BuilderLauncherTest, OneWindowModalWindowAtATimeDestroyedWhenItCloses) {
+    mainWindow_.show();
+    TForm_Auto* window = launch();
+    ASSERT_NE(window, nullptr);
+    // Opened without waiting for it to close.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(window->parentWidget(), &mainWindow_);
+    EXPECT_EQ(openedBuilderWindow(), window);
+    EXPECT_EQ(launch(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !window->Timer1->isActive() && dm_.worker.idle(); }));
+    // A program run from its build tree leaves no desktop entry that would point into it.
+    EXPECT_FALSE(QFile::exists(home_.filePath("data/applications/reelvista.desktop")));
+    window->close();
+    ASSERT_TRUE(test::waitUntil([&] { return builderWindows().isEmpty(); }));
+    EXPECT_EQ(openedBuilderWindow(), nullptr);
     EXPECT_EQ(reloads_, 0);
     EXPECT_FALSE(dm_.A22D1O1Cao1n1.isOpen());
 }
 
 TEST_F(BuilderLauncherTest, NothingOpensWhileTheLibraryIsBusy) {
-    libraryBusy_ = true;
-    EXPECT_FALSE(launch());
+    ASSERT_TRUE(dm_.lock.tryBeginLoad());
+    EXPECT_EQ(launch(), nullptr);
     EXPECT_TRUE(builderWindows().isEmpty());
+    dm_.lock.endLoad();
 }
 
 }  // namespace

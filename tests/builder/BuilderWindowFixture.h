@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -14,14 +15,19 @@
 #include "builder/TForm_Auto.h"
 #include "library/LibraryConnection.h"
 #include "library/LibraryFiles.h"
+#include "library/TDM.h"
 #include "tests/platform/FakeRegistry.h"
+#include "tests/support/TestSupport.h"
 
 namespace reelvista::test {
 
 // Answers the window's dialogs without showing them and keeps what they were asked.
 class FakePrompts : public builder::BuilderPrompts {
   public:
-    std::optional<QString> chooseFolder(QWidget*) override { return nextFolder; }
+    void chooseFolder(QWidget*, std::function<void(const QString&)> chosen) override {
+        if (nextFolder)
+            chosen(*nextFolder);
+    }
     void showError(QWidget*, const QString& text) override { errors << text; }
     void showInformation(QWidget*, const QString& text) override { informations << text; }
     void beep() override { ++beeps; }
@@ -38,7 +44,7 @@ class BuilderWindowFixture : public ::testing::Test {
   protected:
     BuilderWindowFixture() {
         EXPECT_TRUE(programDir.isValid());
-        connection.setDatabaseFile(programFolder() + library::DBFileName);
+        dm.setConnectionText(programFolder());
     }
 
     QString programFolder() const { return programDir.path() + QLatin1Char('/'); }
@@ -54,14 +60,28 @@ class BuilderWindowFixture : public ::testing::Test {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Creates and shows the window and lets its show handler run.
+    // Creates and shows the window and lets its show handler read the grid.
     builder::TForm_Auto& open() {
-        window = std::make_unique<builder::TForm_Auto>(
-            builder::BuilderContext{connection, libraryBusy, [this] { ++reloads; }, programFolder(),
-                                    prompts, registry, registry});
+        window = std::make_unique<builder::TForm_Auto>(builder::BuilderContext{
+            dm, [this] { ++reloads; }, programFolder(), prompts, registry, registry});
         window->show();
-        QCoreApplication::processEvents();
+        settle();
         return *window;
+    }
+
+    // Lets the window's handlers run and the worker answer them.
+    void settle() {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::waitUntil([&] { return dm.worker.idle(); }));
+        QCoreApplication::processEvents();
+    }
+
+    // Starts the build and waits for its end.
+    void build(builder::TForm_Auto& form) {
+        form.Button_Make->click();
+        EXPECT_TRUE(test::waitUntil([&] { return form.Button_Make->isEnabled(); },
+                                    std::chrono::seconds(60)));
+        settle();
     }
 
     static QStringList entries(const QListWidget* list) {
@@ -72,8 +92,7 @@ class BuilderWindowFixture : public ::testing::Test {
     }
 
     QTemporaryDir programDir;
-    library::LibraryConnection connection;
-    bool libraryBusy = false;
+    TDM dm;
     int reloads = 0;
     FakePrompts prompts;
     FakeRegistry registry;

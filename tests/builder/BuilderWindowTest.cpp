@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,10 +11,12 @@
 #include <QTimer>
 
 #include "builder/BuildMessages.h"
+#include "builder/BuilderSettings.h"
 #include "builder/TFormSample.h"
 #include "library/LibraryError.h"
 #include "tests/builder/BuilderWindowFixture.h"
 #include "tests/builder/FolderTree.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/TestSupport.h"
 
 namespace reelvista::builder {
@@ -227,7 +230,7 @@ TEST_F(BuilderBuildTest, TheBuildFillsTheGridAndClosingReloadsTheTree) {
     addMainFolder(form);
     form.Edit1->setText(".TXT");
     form.ButtonADD->click();
-    form.Button_Make->click();
+    build(form);
 
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     EXPECT_EQ(gridRows(form),
@@ -237,33 +240,33 @@ TEST_F(BuilderBuildTest, TheBuildFillsTheGridAndClosingReloadsTheTree) {
     EXPECT_EQ(entries(form.ListBox2a), QStringList{tree.path("m/Drama/Bond")});
     EXPECT_TRUE(form.Button_Make->isEnabled());
     EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_TRUE(libraryBusy);
-    EXPECT_TRUE(connection.isOpen());
+    EXPECT_EQ(dm.lock.state(), library::LibraryLock::State::ReloadPending);
     EXPECT_EQ(reloads, 0);
 
     form.Bnt_Close->click();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(connection.isOpen());
     EXPECT_EQ(reloads, 1);
 }
 
-TEST_F(BuilderBuildTest, TheWindowCannotBeClosedWhileTheBuildRuns) {
+TEST_F(BuilderBuildTest, TheWindowCannotBeClosedNorAFolderRemovedWhileTheBuildRuns) {
     TForm_Auto& form = open();
     addMainFolder(form);
-    bool tried = false;
-    // Runs in the first pause of the build that lets events through.
-    QTimer::singleShot(0, &form, [&] {
-        tried = true;
-        EXPECT_FALSE(form.Button_Make->isEnabled());
-        EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
-        form.close();
-        form.Bnt_Close->click();
-        form.reject();
-        EXPECT_TRUE(form.isVisible());
-    });
+    form.ListBox0->setCurrentRow(0);
     form.Button_Make->click();
-    ASSERT_TRUE(tried);
+    // The build runs on the worker; the window is back at once.
+    EXPECT_FALSE(form.Button_Make->isEnabled());
+    EXPECT_FALSE(form.Button_Del->isEnabled());
+    EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(dm.lock.state(), library::LibraryLock::State::Building);
+    form.close();
+    form.Bnt_Close->click();
+    form.reject();
+    form.Button_DelClick();
     EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(entries(form.ListBox0), QStringList{tree.path("m")});
+
+    ASSERT_TRUE(test::waitUntil([&] { return form.Button_Make->isEnabled(); }));
+    EXPECT_TRUE(form.Button_Del->isEnabled());
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(form.DBGrid1->model()->rowCount(), 3);
 
@@ -274,15 +277,124 @@ TEST_F(BuilderBuildTest, TheWindowCannotBeClosedWhileTheBuildRuns) {
 
 TEST_F(BuilderWindowFixture, ClosingWithoutABuildLeavesTheTreeAlone) {
     TForm_Auto& form = open();
-    EXPECT_TRUE(connection.isOpen());
     form.Button_Make->click();
     EXPECT_EQ(prompts.informations, QStringList{messages::kNoMainFolders});
     EXPECT_EQ(form.Lab_infor->text(), "消息显示");
-    EXPECT_FALSE(libraryBusy);
+    EXPECT_FALSE(dm.lock.busy());
     form.close();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(connection.isOpen());
     EXPECT_EQ(reloads, 0);
+}
+
+// The window stays at the user's service while a long build runs: a click and a timer of the
+// window's thread are answered before the build ends.
+TEST_F(BuilderWindowFixture, TheWindowAnswersDuringALongBuild) {
+    test::FolderTree tree;
+    QStringList folders;
+    for (int g = 0; g < 20; ++g)
+        for (int a = 0; a < 100; ++a)
+            folders << QStringLiteral("m/G%1/A%2/movie.mkv").arg(g).arg(a);
+    tree.make(folders);
+    TForm_Auto& form = open();
+    prompts.nextFolder = tree.path("m");
+    form.Button_ADDdir->click();
+    form.Button_Make->click();
+    ASSERT_FALSE(form.Button_Make->isEnabled());
+
+    bool timerRan = false;
+    QTimer::singleShot(0, &form, [&] { timerRan = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return timerRan; }));
+    EXPECT_FALSE(form.Button_Make->isEnabled()) << "the build ended before the timer ran";
+    form.Edit1->setText(".nfo");
+    form.ButtonADD->click();
+    EXPECT_EQ(entries(form.ListBox_Filter), QStringList{".nfo"});
+    EXPECT_FALSE(form.Button_Make->isEnabled()) << "the build ended before the click was answered";
+
+    ASSERT_TRUE(
+        test::waitUntil([&] { return form.Button_Make->isEnabled(); }, std::chrono::seconds(120)));
+    settle();
+    EXPECT_EQ(form.DBGrid1->model()->rowCount(), 2000);
+}
+
+// After a build that failed on a library that cannot be written, the grid shows what the
+// library still holds.
+TEST_F(BuilderBuildTest, AfterAFailedBuildTheGridShowsWhatTheLibraryHolds) {
+    const QString libraryFolder = programDir.filePath("lib");
+    ASSERT_TRUE(QDir().mkpath(libraryFolder));
+    test::ScratchMount disk(libraryFolder, 4 << 20);
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a scratch disk: " << disk.error();
+    dm.setConnectionText(libraryFolder + "/");
+    TForm_Auto& form = open();
+    addMainFolder(form);
+    build(form);
+    const QStringList built = gridRows(form);
+    ASSERT_EQ(built.size(), 3);
+    ASSERT_TRUE(disk.makeReadOnly()) << disk.error();
+
+    build(form);
+    ASSERT_EQ(prompts.errors.size(), 1) << prompts.errors.join('\n').toStdString();
+    EXPECT_TRUE(prompts.errors.first().startsWith("电影数据库文件是只读的") ||
+                prompts.errors.first().startsWith("无法打开电影数据库文件"))
+        << prompts.errors.first().toStdString();
+    EXPECT_EQ(gridRows(form), built);
+    EXPECT_EQ(form.DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), "电影名称");
+}
+
+// The library and the settings file on a disk that fills up during the build: the build says
+// the disk is full, and the settings file written at the close on the full disk keeps what it
+// held.
+TEST_F(BuilderWindowFixture, AFullDiskFailsTheBuildWithItsNameAndKeepsTheSettingsFile) {
+    const QString folder = programDir.filePath("disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    test::ScratchMount disk(folder, 512 * 1024);
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a scratch disk: " << disk.error();
+    const QString settingsFile = builderSettingsFile(folder + "/");
+    const QByteArray stored = "[Filter]\nFileExt=.TXT|.NFO|\n";
+    {
+        QFile file(settingsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    dm.setConnectionText(folder + "/");
+    window = std::make_unique<TForm_Auto>(
+        BuilderContext{dm, [this] { ++reloads; }, folder + "/", prompts, registry, registry});
+    window->show();
+    settle();
+    ASSERT_EQ(entries(window->ListBox_Filter), (QStringList{".TXT", ".NFO"}));
+
+    test::FolderTree tree;
+    QStringList movies;
+    for (int g = 0; g < 100; ++g)
+        for (int m = 0; m < 20; ++m)
+            movies << QStringLiteral(
+                          "m/Genre %1 with a long name to fill the pages/"
+                          "movie %2 with a long name to fill the pages.mkv")
+                          .arg(g)
+                          .arg(m);
+    tree.make(movies);
+    prompts.nextFolder = tree.path("m");
+    window->Button_ADDdir->click();
+    build(*window);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors.first().startsWith("磁盘已满"))
+        << prompts.errors.first().toStdString();
+
+    // The disk filled to its last byte, the list changed, and 返回.
+    {
+        QFile filler(folder + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    window->Edit1->setText(".jpg");
+    window->ButtonADD->click();
+    window->Bnt_Close->click();
+    EXPECT_FALSE(window->isVisible());
+    QFile file(settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+    EXPECT_EQ(reloads, 1);
 }
 
 struct BrokenLibraryCase {
@@ -309,10 +421,10 @@ TEST_P(BrokenLibraryTest, TheErrorIsShownAndTheWindowStaysUsable) {
         ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
         junk.write(*c.content);
     }
-    connection.setDatabaseFile(file);
+    dm.A22D1O1Cao1n1.setDatabaseFile(file);
     QString expected;
     try {
-        connection.open();
+        dm.A22D1O1Cao1n1.open();
     } catch (const library::LibraryError& error) {
         expected = error.text();
     }
@@ -322,13 +434,16 @@ TEST_P(BrokenLibraryTest, TheErrorIsShownAndTheWindowStaysUsable) {
     TForm_Auto& form = open();
     EXPECT_EQ(prompts.errors, QStringList{expected});
     EXPECT_TRUE(form.isVisible());
+    // The grid keeps its column heads, with no rows.
+    EXPECT_EQ(form.DBGrid1->model()->columnCount(), 3);
+    EXPECT_EQ(form.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), "序号");
 
     // The build meets the same error and ends with the window as it was.
     test::FolderTree tree;
     tree.make({"m/G/a.mkv"});
     prompts.nextFolder = tree.path("m");
     form.Button_ADDdir->click();
-    form.Button_Make->click();
+    build(form);
     EXPECT_EQ(prompts.errors, (QStringList{expected, expected}));
     EXPECT_TRUE(form.Button_Make->isEnabled());
     EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
@@ -372,25 +487,20 @@ TEST_F(BuilderWindowFixture, AFailingAssociationShowsTheErrorBox) {
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST_F(BuilderWindowFixture, TheSampleWindowOpensModallyOnceAtATime) {
+TEST_F(BuilderWindowFixture, TheSampleWindowOpensWindowModalOnceAtATime) {
     TForm_Auto& form = open();
-    QString title;
-    QSize size;
-    int samples = 0;
-    QTimer::singleShot(0, &form, [&] {
-        auto* sample = qobject_cast<TFormSample*>(QApplication::activeModalWidget());
-        ASSERT_NE(sample, nullptr);
-        title = sample->windowTitle();
-        size = sample->size();
-        form.Button_sampleClick();
-        samples = form.findChildren<TFormSample*>().size();
-        sample->close();
-    });
     form.Button_sample->click();
-    EXPECT_EQ(title, "Conformation folder sample");
-    EXPECT_EQ(size, QSize(787, 402));
-    EXPECT_EQ(samples, 1);
-    EXPECT_TRUE(form.findChildren<TFormSample*>().isEmpty());
+    const QList<TFormSample*> samples = form.findChildren<TFormSample*>();
+    ASSERT_EQ(samples.size(), 1);
+    TFormSample* sample = samples.first();
+    EXPECT_TRUE(sample->isVisible());
+    EXPECT_EQ(sample->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sample->windowTitle(), "Conformation folder sample");
+    EXPECT_EQ(sample->size(), QSize(787, 402));
+    form.Button_sampleClick();
+    EXPECT_EQ(form.findChildren<TFormSample*>().size(), 1);
+    sample->close();
+    ASSERT_TRUE(test::waitUntil([&] { return form.findChildren<TFormSample*>().isEmpty(); }));
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(LibraryBuildTest, ReportsItsStepsAndLeavesTheLibraryBusy) {
     EXPECT_EQ(seen.artistLists, (QList<QStringList>{{root + "m1/G/A"}, {}, {}}));
     EXPECT_EQ(seen.beeps, 0);
     EXPECT_EQ(seen.reopened, 1);
-    EXPECT_TRUE(fixture.libraryBusy);
+    EXPECT_EQ(seen.emptied, 1);
     EXPECT_FALSE(fixture.connection.isOpen());
 }
 
@@ -197,24 +197,30 @@ TEST(LibraryBuildTest, AnEmptyMainFolderListOnlyShowsTheMessage) {
     BuildFixture fixture;
     fixture.tree.make({"m/G/a.mkv"});
     ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
-    fixture.libraryBusy = false;
+    fixture.observer.emptied = 0;
     fixture.observer.messages.clear();
     EXPECT_EQ(fixture.build({}).outcome, BuildResult::Outcome::NoMainFolders);
     EXPECT_EQ(fixture.observer.boxes, QStringList{messages::kNoMainFolders});
     EXPECT_TRUE(fixture.observer.messages.isEmpty());
-    EXPECT_FALSE(fixture.libraryBusy);
+    EXPECT_EQ(fixture.observer.emptied, 0);
     EXPECT_EQ(fixture.movies(), QStringList{"1|m/G/a.mkv|a|-|G"});
 }
 
-TEST(LibraryBuildTest, ALeftoverCompactionTargetIsDeletedFirst) {
-    BuildFixture fixture;
-    fixture.tree.make({"m/G/a.mkv", "lib/New" + library::DBFileName});
-    ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
-    EXPECT_EQ(fixture.observer.beeps, 0);
-    EXPECT_TRUE(fixture.observer.messages.contains(messages::kCompacted));
-    QFile target(library::compactionTargetFor(fixture.databaseFile()));
-    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(target.readAll().startsWith("SQLite format 3"));
+// The compaction's copy is removed once it has served, and one left over is deleted first.
+TEST(LibraryBuildTest, NoCompactionTargetIsLeftBesideTheLibrary) {
+    for (const bool leftOver : {false, true}) {
+        SCOPED_TRACE(leftOver ? "left over" : "none before");
+        BuildFixture fixture;
+        fixture.tree.make({"m/G/a.mkv"});
+        if (leftOver)
+            fixture.tree.make({"lib/New" + library::DBFileName});
+        ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
+        EXPECT_EQ(fixture.observer.beeps, 0);
+        EXPECT_TRUE(fixture.observer.messages.contains(messages::kCompacted));
+        EXPECT_FALSE(QFile::exists(library::compactionTargetFor(fixture.databaseFile())));
+        EXPECT_EQ(QDir(fixture.tree.path("lib")).entryList(QDir::Files),
+                  QStringList{library::DBFileName});
+    }
 }
 
 TEST(LibraryBuildTest, AFailingCompactionBeepsAndTheBuildGoesOn) {
@@ -235,7 +241,7 @@ TEST(LibraryBuildTest, ADatabaseThatCannotBeCreatedStopsTheBuildWithItsText) {
     const BuildResult result = fixture.build({"m"});
     EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
     EXPECT_FALSE(result.errorText.isEmpty());
-    EXPECT_FALSE(fixture.libraryBusy);
+    EXPECT_EQ(fixture.observer.emptied, 0);
     EXPECT_FALSE(fixture.connection.isOpen());
 }
 
@@ -268,7 +274,7 @@ TEST(LibraryBuildTest, ARefusedStatementStopsTheBuildAndKeepsWhatWasWritten) {
     EXPECT_EQ(fixture.movies(), (QStringList{"1|m/G/A/a.mkv|a|A|-", "2|m/G/A/b.mkv|b|A|-"}));
     EXPECT_EQ(fixture.genres(), QStringList{"G"});
     EXPECT_EQ(fixture.artists(), QStringList{"A|G"});
-    EXPECT_TRUE(fixture.libraryBusy);
+    EXPECT_EQ(fixture.observer.emptied, 2);
     EXPECT_FALSE(fixture.connection.isOpen());
 }
 
@@ -286,6 +292,26 @@ TEST(LibraryBuildTest, RefusedGenreAndArtistRowsGiveTheFallBackIdentities) {
         fixture.rows(QStringLiteral("SELECT SongName, SwanID, YYID FROM Movie ORDER BY Serial")),
         (QStringList{"x|0|1", "y|0|-", "z|0|-"}));
     EXPECT_EQ(fixture.genres(), QStringList{"Good"});
+}
+
+// A build stopped from outside (the program closing) ends as a failed build at the next folder
+// and keeps what it committed.
+TEST(LibraryBuildTest, ACancelledBuildStopsAtTheNextFolderAndKeepsWhatWasCommitted) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/A/a.mkv", "m/B/b.mkv", "m/C/c.mkv"});
+    int asked = 0;
+    builder::BuildSettings settings;
+    settings.mainFolders = {fixture.tree.path("m")};
+    // Asked before the main folder, then before each genre folder: the second genre is not
+    // walked.
+    settings.cancelled = [&] { return ++asked > 2; };
+    const BuildResult result = LibraryBuild(fixture.connection, fixture.observer).run(settings);
+    EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
+    EXPECT_EQ(result.errorText, kBuildCancelled);
+    EXPECT_EQ(result.movies, 1);
+    EXPECT_FALSE(fixture.connection.isOpen());
+    EXPECT_EQ(fixture.genres().size(), 1);
+    EXPECT_EQ(fixture.movies().size(), 1);
 }
 
 // Removes one genre folder as soon as the genre list is shown.
@@ -307,8 +333,7 @@ TEST(LibraryBuildTest, AFolderThatIsGoneWhenItsTurnComesIsPassedOver) {
     FolderRemover remover(fixture.tree.path("m/B"));
     builder::BuildSettings settings;
     settings.mainFolders = {fixture.tree.path("m")};
-    bool busy = false;
-    const BuildResult result = LibraryBuild(fixture.connection, busy, remover).run(settings);
+    const BuildResult result = LibraryBuild(fixture.connection, remover).run(settings);
     ASSERT_EQ(result.outcome, BuildResult::Outcome::Finished);
     EXPECT_EQ(fixture.movies(), (QStringList{"1|m/A/a.mkv|a|-|A", "2|m/C/c.mkv|c|-|C"}));
     EXPECT_EQ(fixture.genres(), (QStringList{"A", "B", "C"}));

@@ -267,21 +267,25 @@ TEST(TreeStatementsTest, GiveTheLibraryInTreeOrderWithARowOfNullsWhereAGenreHasN
         query.close();
         return result;
     };
-    dm.ADOGenre.open(statements::kMovieCount);
-    ASSERT_TRUE(dm.ADOGenre.next());
-    EXPECT_EQ(dm.ADOGenre.value(0).toInt(), 4);
-    EXPECT_EQ(all(dm.ADOGenre, statements::kGenresInDisplayOrder, {0, 1}),
+    LibraryQuery ADOGenre(dm.A22D1O1Cao1n1);
+    LibraryQuery ADOArtist(dm.A22D1O1Cao1n1);
+    LibraryQuery ADOMovie(dm.A22D1O1Cao1n1);
+    LibraryQuery ADOArtistlessMovie(dm.A22D1O1Cao1n1);
+    ADOGenre.open(statements::kMovieCount);
+    ASSERT_TRUE(ADOGenre.next());
+    EXPECT_EQ(ADOGenre.value(0).toInt(), 4);
+    EXPECT_EQ(all(ADOGenre, statements::kGenresInDisplayOrder, {0, 1}),
               (QStringList{"1|Drama", "2|Comedy", "3|Empty"}));
-    EXPECT_EQ(all(dm.ADOMovie, statements::kArtistMoviesInTreeOrder, {0, 1, 3, 4}),
+    EXPECT_EQ(all(ADOMovie, statements::kArtistMoviesInTreeOrder, {0, 1, 3, 4}),
               (QStringList{"1|2|a1|/a1", "1|2|a2|/a2", "1|3|-|-", "2|1|b1|/b1", "3|-|-|-"}));
-    EXPECT_EQ(all(dm.ADOArtist, statements::kArtistNamesInTreeOrder, {0, 1}),
+    EXPECT_EQ(all(ADOArtist, statements::kArtistNamesInTreeOrder, {0, 1}),
               (QStringList{"2|A", "3|Silent", "1|B"}));
-    EXPECT_EQ(all(dm.ADOArtistlessMovie, statements::kArtistlessMoviesInTreeOrder, {0, 2, 3}),
+    EXPECT_EQ(all(ADOArtistlessMovie, statements::kArtistlessMoviesInTreeOrder, {0, 2, 3}),
               (QStringList{"1|d1|/d1", "2|-|-", "3|-|-"}));
-    dm.ADOMovie.open(statements::kBuilderGrid);
-    ASSERT_TRUE(dm.ADOMovie.next());
-    EXPECT_EQ(dm.ADOMovie.value(QStringLiteral("SongName")).toString(), "a1");
-    EXPECT_THROW(dm.ADOArtist.open(QStringLiteral("SELECT * FROM Nowhere")), LibraryError);
+    ADOMovie.open(statements::kBuilderGrid);
+    ASSERT_TRUE(ADOMovie.next());
+    EXPECT_EQ(ADOMovie.value(QStringLiteral("SongName")).toString(), "a1");
+    EXPECT_THROW(ADOArtist.open(QStringLiteral("SELECT * FROM Nowhere")), LibraryError);
 }
 
 // The tree's statements hand out their first rows at once: a sort of the whole library before
@@ -391,7 +395,8 @@ TEST_F(CompactionTest, CompactionShrinksTheFileAndKeepsItsRows) {
     const qint64 before = QFileInfo(databaseFile()).size();
     ASSERT_TRUE(compactLibraryFile(databaseFile()));
     EXPECT_LT(QFileInfo(databaseFile()).size(), before / 4);
-    EXPECT_TRUE(QFile::exists(target()));
+    // The copy is removed once it has been copied over the library.
+    EXPECT_FALSE(QFile::exists(target()));
     connection_.open();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Movie")), QStringList{"10"});
 }
@@ -401,7 +406,7 @@ TEST_F(CompactionTest, ALeftoverTargetIsDeletedFirst) {
     connection_.close();
     writeFile(target(), QByteArray("left over from an earlier build"));
     ASSERT_TRUE(compactLibraryFile(databaseFile()));
-    EXPECT_TRUE(contentOf(target()).startsWith("SQLite format 3"));
+    EXPECT_FALSE(QFile::exists(target()));
     connection_.open();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Movie")), QStringList{"3"});
 }

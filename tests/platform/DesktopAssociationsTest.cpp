@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/DesktopAssociations.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
+#include "tests/support/TestSupport.h"
 
 namespace reelvista::platform {
 namespace {
@@ -51,7 +54,7 @@ class DesktopAssociationsTest : public ::testing::Test {
     QStringList tools_;
 };
 
-TEST_F(DesktopAssociationsTest, TheUserGetsADesktopEntryTheVideoCdTypeAndTheDefaults) {
+TEST_F(DesktopAssociationsTest, AKeptCopyGetsADesktopEntryTheVideoCdTypeAndAddedAssociations) {
     associations_.associationsChanged(kExtensions);
 
     EXPECT_EQ(files(), (QStringList{"config/mimeapps.list", "data/applications/reelvista.desktop",
@@ -67,11 +70,8 @@ TEST_F(DesktopAssociationsTest, TheUserGetsADesktopEntryTheVideoCdTypeAndTheDefa
               "Terminal=false\n"
               "Categories=AudioVideo;Video;Player;\n"
               "MimeType=video/mpeg;video/x-vcd;video/x-matroska;\n");
+    // The program is offered for the types, never made their default.
     EXPECT_EQ(contentOf(path("config/mimeapps.list")),
-              "[Default Applications]\n"
-              "video/mpeg=reelvista.desktop;\n"
-              "video/x-vcd=reelvista.desktop;\n"
-              "video/x-matroska=reelvista.desktop;\n"
               "[Added Associations]\n"
               "video/mpeg=reelvista.desktop;\n"
               "video/x-vcd=reelvista.desktop;\n"
@@ -101,9 +101,8 @@ TEST_F(DesktopAssociationsTest, TheUsersOtherChoicesStay) {
               "video/x-matroska=reelvista.desktop;mpv.desktop;\n"
               "video/mpeg=reelvista.desktop;\n"
               "[Default Applications]\n"
-              "video/mpeg=reelvista.desktop;vlc.desktop;\n"
-              "text/plain=gedit.desktop\n"
-              "video/x-matroska=reelvista.desktop;\n");
+              "video/mpeg=vlc.desktop;\n"
+              "text/plain=gedit.desktop\n");
     // Without the Video CD type there is no MIME package to take up.
     EXPECT_EQ(tools_, QStringList{"update-desktop-database " + path("data/applications")});
 }
@@ -121,6 +120,75 @@ TEST_F(DesktopAssociationsTest, AFolderThatCannotBeWrittenEndsTheWork) {
     EXPECT_TRUE(tools_.isEmpty());
 }
 
+TEST_F(DesktopAssociationsTest, TheInstalledProgramsEntryIsNamedAndAnEarlierCopysEntryGoes) {
+    associations_.associationsChanged({".MKV"});
+    ASSERT_TRUE(QFile::exists(path("data/applications/reelvista.desktop")));
+    tools_.clear();
+    associations_.setEntryChoice(DesktopAssociations::EntryChoice::UseInstalledEntry);
+    associations_.associationsChanged(kExtensions);
+    EXPECT_EQ(files(), (QStringList{"config/mimeapps.list", "data/mime/packages/reelvista.xml"}));
+    EXPECT_EQ(contentOf(path("config/mimeapps.list")),
+              "[Added Associations]\n"
+              "video/x-matroska=reelvista.desktop;\n"
+              "video/mpeg=reelvista.desktop;\n"
+              "video/x-vcd=reelvista.desktop;\n");
+    EXPECT_EQ(tools_, (QStringList{"update-mime-database " + path("data/mime"),
+                                   "update-desktop-database " + path("data/applications")}));
+}
+
+TEST_F(DesktopAssociationsTest, ACopyPassingThroughWritesNothing) {
+    associations_.setEntryChoice(DesktopAssociations::EntryChoice::NoEntry);
+    associations_.associationsChanged(kExtensions);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(tools_.isEmpty());
+}
+
+struct EntryChoiceCase {
+    const char* name;
+    const char* executable;  // relative to a temporary folder unless absolute
+    bool installed;
+    bool installedEntryExists;
+    bool buildTree;
+    DesktopAssociations::EntryChoice choice;
+};
+
+void PrintTo(const EntryChoiceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EntryChoiceTest : public ::testing::TestWithParam<EntryChoiceCase> {};
+
+TEST_P(EntryChoiceTest, FollowsWhereTheProgramLies) {
+    const EntryChoiceCase& c = GetParam();
+    QTemporaryDir root(QDir::homePath() + QStringLiteral("/.reelvista-choice-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    QString executable = QString::fromUtf8(c.executable);
+    if (executable.startsWith(QLatin1String("tmp:")))
+        executable = QDir::tempPath() + QLatin1Char('/') + executable.mid(4);
+    else if (!executable.startsWith(QLatin1Char('/')))
+        executable = root.filePath(executable);
+    if (c.buildTree) {
+        ASSERT_TRUE(QDir().mkpath(root.filePath("build/bin")));
+        write(root.filePath("build/CMakeCache.txt"), "# CMake");
+    }
+    EXPECT_EQ(DesktopAssociations::entryChoiceFor(executable, c.installed, c.installedEntryExists),
+              c.choice);
+}
+
+using Choice = DesktopAssociations::EntryChoice;
+INSTANTIATE_TEST_SUITE_P(
+    Copies, EntryChoiceTest,
+    ::testing::Values(
+        EntryChoiceCase{"Installed", "/usr/bin/reelvista", true, true, false,
+                        Choice::UseInstalledEntry},
+        EntryChoiceCase{"KeptCopyBesideAnInstalledOne", "opt/reelvista", false, true, false,
+                        Choice::UseInstalledEntry},
+        EntryChoiceCase{"KeptCopy", "opt/reelvista", false, false, false, Choice::WriteOwnEntry},
+        EntryChoiceCase{"BuildTree", "build/bin/reelvista", false, false, true, Choice::NoEntry},
+        EntryChoiceCase{"TemporaryFolder", "tmp:unpacked/reelvista", false, false, false,
+                        Choice::NoEntry}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DesktopAssociationsFolderTest, RelativeFoldersAreRefused) {
     DesktopAssociations associations("/usr/bin/reelvista", "config", "");
     associations.setToolRunner([](const QString&, const QStringList&) { FAIL(); });
@@ -133,10 +201,18 @@ TEST(DesktopToolsTest, TheDesktopCachesKnowTheProgram) {
     QTemporaryDir root;
     DesktopAssociations associations("/usr/bin/reelvista", root.filePath("config"),
                                      root.filePath("data"));
+    if (QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "the desktop's tools are not installed";
     associations.associationsChanged(kExtensions);
-    const QByteArray cache = contentOf(root.filePath("data/applications/mimeinfo.cache"));
-    if (cache.isEmpty())
-        GTEST_SKIP() << "update-desktop-database is not installed";
+    // The tools run on their own, without the program waiting for them.
+    const QString cacheFile = root.filePath("data/applications/mimeinfo.cache");
+    const QString typesFile = root.filePath("data/mime/types");
+    ASSERT_TRUE(test::waitUntil([&] {
+        return contentOf(cacheFile).contains("video/x-vcd") &&
+               contentOf(typesFile).contains("video/x-vcd");
+    }));
+    const QByteArray cache = contentOf(cacheFile);
     EXPECT_TRUE(cache.contains("video/x-matroska=reelvista.desktop;")) << cache.toStdString();
     EXPECT_TRUE(cache.contains("video/x-vcd=reelvista.desktop;")) << cache.toStdString();
     EXPECT_TRUE(contentOf(root.filePath("data/mime/types")).contains("video/x-vcd"));

@@ -31,10 +31,11 @@ TEST(DesktopEntryIconTest, AnInstalledProgramsEntryShowsItsIconAndStartsIt) {
     EXPECT_TRUE(lines.contains("Exec=\"/usr/bin/reelvista\" %F"));
 }
 
-TEST(DesktopEntryIconTest, AProgramInItsBuildFolderUsesTheDesktopsVideoIcon) {
+TEST(DesktopEntryIconTest, AProgramInItsBuildFolderWritesNoEntryOfItsOwn) {
     EXPECT_TRUE(desktopEntryText("/home/ann/build/bin/reelvista", {"video/mpeg"})
                     .contains("\nIcon=video-x-generic\n"));
-    // The test program runs from its build folder.
+    // The test program runs from its build folder: an entry pointing into it would outlive
+    // the build.
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     test::ScopedEnvironment environment;
@@ -42,8 +43,9 @@ TEST(DesktopEntryIconTest, AProgramInItsBuildFolderUsesTheDesktopsVideoIcon) {
     environment.set("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
     DesktopAssociations associations = DesktopAssociations::forCurrentUser();
     associations.setToolRunner([](const QString&, const QStringList&) {});
+    EXPECT_NE(associations.entryChoice(), DesktopAssociations::EntryChoice::WriteOwnEntry);
     associations.associationsChanged({".MKV"});
-    EXPECT_TRUE(entryLines(associations).contains("Icon=video-x-generic"));
+    EXPECT_FALSE(QFile::exists(associations.desktopEntryFile()));
 }
 
 }  // namespace

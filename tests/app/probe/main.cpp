@@ -13,7 +13,12 @@ int main(int argc, char** argv) {
         auto* poll = new QTimer(&window);
         auto lastRows = std::make_shared<int>(-1);
         QObject::connect(poll, &QTimer::timeout, &window, [&window, lastRows] {
-            const auto& list = window.findChild<reelvista::app::LibraryPane*>()->playList();
+            auto* pane = window.findChild<reelvista::app::LibraryPane*>();
+            // The library's load runs on its worker after the show; the first report waits for
+            // its end, so that what the program holds open at that moment is what it keeps.
+            if (pane->libraryBusy())
+                return;
+            const auto& list = pane->playList();
             if (list.filledRows() == *lastRows)
                 return;
             *lastRows = list.filledRows();

@@ -1,6 +1,6 @@
-#include "library/LibraryTreeNode.h"
+#include "app/LibraryTreeNode.h"
 
-namespace reelvista::library {
+namespace reelvista::app {
 
 namespace {
 
@@ -55,4 +55,4 @@ QStandardItem* LibraryTreeNode::clone() const {
     return new LibraryTreeNode(*this);
 }
 
-}  // namespace reelvista::library
+}  // namespace reelvista::app

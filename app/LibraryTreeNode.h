@@ -4,7 +4,7 @@
 #include <QStandardItem>
 #include <QString>
 
-namespace reelvista::library {
+namespace reelvista::app {
 
 // The item role that holds a node's movie index: its position in the movie lists for a
 // movie, −1 for a genre or an artist.
@@ -32,4 +32,4 @@ class LibraryTreeNode : public QStandardItem {
     int movieIndex_;
 };
 
-}  // namespace reelvista::library
+}  // namespace reelvista::app

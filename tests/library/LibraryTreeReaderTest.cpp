@@ -1,44 +1,63 @@
-// The library tree loaded from a real library file.
+// The library tree read from a real library file.
 #include <gtest/gtest.h>
 
-#include <QPixmap>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <functional>
-#include <memory>
 
 #include "library/LibraryError.h"
-#include "library/LibraryTreeLoader.h"
+#include "library/LibraryTreeReader.h"
 #include "library/TDM.h"
 
 namespace reelvista::library {
 namespace {
 
-QIcon filledIcon(Qt::GlobalColor color) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(color);
-    return QIcon(pixmap);
+// Every node the tree gets, one line each, indented by its depth: a movie as "title #index"
+// (its place in the movie lists), a genre or an artist as its text.
+QStringList outline(const QList<TreeGenre>& genres) {
+    QStringList lines;
+    int index = 0;
+    const auto movie = [&](const TreeMovie& m, int depth) {
+        lines << QString(depth, QLatin1Char(' ')) + m.title + QStringLiteral(" #%1").arg(index++);
+    };
+    for (const TreeGenre& genre : genres) {
+        lines << genre.name;
+        for (const TreeArtist& artist : genre.artists) {
+            lines << QLatin1Char(' ') + artist.name;
+            for (const TreeMovie& m : artist.movies)
+                movie(m, 2);
+        }
+        for (const TreeMovie& m : genre.movies)
+            movie(m, 1);
+    }
+    return lines;
 }
 
-// Every node of the tree, one line each, indented by its depth: a movie as
-// "title #index", a genre or an artist as its text.
-QStringList outline(const QStandardItemModel& model) {
-    QStringList lines;
-    std::function<void(const QStandardItem&, int)> walk = [&](const QStandardItem& node,
-                                                              int depth) {
-        const int index = node.data(kMovieIndexRole).toInt();
-        lines << QString(depth, QLatin1Char(' ')) + node.text() +
-                     (index >= 0 ? QStringLiteral(" #%1").arg(index) : QString());
-        for (int row = 0; row < node.rowCount(); ++row)
-            walk(*node.child(row), depth + 1);
-    };
-    for (int row = 0; row < model.rowCount(); ++row)
-        walk(*model.item(row), 0);
-    return lines;
+// The movie lists in tree order.
+QStringList paths(const QList<TreeGenre>& genres) {
+    QStringList list;
+    for (const TreeGenre& genre : genres) {
+        for (const TreeArtist& artist : genre.artists)
+            for (const TreeMovie& m : artist.movies)
+                list << m.path;
+        for (const TreeMovie& m : genre.movies)
+            list << m.path;
+    }
+    return list;
+}
+
+QStringList titles(const QList<TreeGenre>& genres) {
+    QStringList list;
+    for (const QString& line : outline(genres)) {
+        const qsizetype mark = line.lastIndexOf(QLatin1String(" #"));
+        if (mark >= 0)
+            list << line.left(mark).trimmed();
+    }
+    return list;
 }
 
 class TreeLoaderTest : public ::testing::Test {
@@ -55,14 +74,16 @@ class TreeLoaderTest : public ::testing::Test {
             << statement.toStdString() << ": " << query.lastError().text().toStdString();
     }
 
-    // Loads the tree; the error text when the load failed.
+    // Reads the tree; the error text when the read failed.
     QString load() {
-        LibraryTreeLoader loader(
-            dm_, model_, paths_, titles_, icons_,
-            {[this] { genresSeen_ << model_.item(model_.rowCount() - 1)->text(); },
-             [this](int percent) { progress_ << percent; }});
+        genres_.clear();
+        total_ = -1;
+        LibraryTreeReader reader(dm_.databaseFile(),
+                                 {[this](int total) { total_ = total; },
+                                  [this](TreeGenre genre) { genres_ << std::move(genre); },
+                                  {}});
         try {
-            loader.load();
+            reader.read();
         } catch (const LibraryError& error) {
             return error.text();
         }
@@ -126,103 +147,85 @@ class TreeLoaderTest : public ::testing::Test {
 
     QTemporaryDir dir_;
     TDM dm_;
-    QStandardItemModel model_;
-    QStringList paths_;
-    QStringList titles_;
-    LibraryTreeIcons icons_{filledIcon(Qt::gray), filledIcon(Qt::blue), filledIcon(Qt::white)};
-    QStringList genresSeen_;
-    QList<int> progress_;
+    QList<TreeGenre> genres_;
+    int total_ = -1;
 };
 
 TEST_F(TreeLoaderTest, GenresHoldTheirArtistsFirstThenTheirOwnMovies) {
     fillSmallLibrary();
     ASSERT_EQ(load(), QString());
     // Artists of a missing genre, and movies of a missing artist or genre, are not shown.
-    EXPECT_EQ(outline(model_), (QStringList{"Drama", " Alpha", "  Alpha One #0", "  Alpha Two #1",
-                                            " Silent", " Loose Drama #2", "Empty", "Music", " Beta",
-                                            "  Beta One #3", "   #4", " Loose Music #5"}));
-    EXPECT_EQ(paths_, (QStringList{"/m/a1.mkv", "/m/a2.mkv", "/m/loose.mkv", "/m/b1.mkv", "",
-                                   "/m/loose2.mkv"}));
-    EXPECT_EQ(titles_, (QStringList{"Alpha One", "Alpha Two", "Loose Drama", "Beta One", "",
-                                    "Loose Music"}));
-    EXPECT_EQ(outline(model_), outlineFromPerOwnerReads());
+    EXPECT_EQ(outline(genres_),
+              (QStringList{"Drama", " Alpha", "  Alpha One #0", "  Alpha Two #1", " Silent",
+                           " Loose Drama #2", "Empty", "Music", " Beta", "  Beta One #3", "   #4",
+                           " Loose Music #5"}));
+    EXPECT_EQ(paths(genres_), (QStringList{"/m/a1.mkv", "/m/a2.mkv", "/m/loose.mkv", "/m/b1.mkv",
+                                           "", "/m/loose2.mkv"}));
+    EXPECT_EQ(titles(genres_), (QStringList{"Alpha One", "Alpha Two", "Loose Drama", "Beta One", "",
+                                            "Loose Music"}));
+    EXPECT_EQ(outline(genres_), outlineFromPerOwnerReads());
 }
 
-TEST_F(TreeLoaderTest, NodesCarryTheirPicturesAndCannotBeEdited) {
+// The count takes every movie row, shown or not: 9; each genre is handed on once.
+TEST_F(TreeLoaderTest, TheCountComesFirstThenEachGenreOnce) {
     fillSmallLibrary();
     ASSERT_EQ(load(), QString());
-    const QStandardItem* genre = model_.item(0);
-    const QStandardItem* artist = genre->child(0);
-    const QStandardItem* movie = artist->child(0);
-    EXPECT_EQ(genre->icon().cacheKey(), icons_.genre.cacheKey());
-    EXPECT_EQ(artist->icon().cacheKey(), icons_.artist.cacheKey());
-    EXPECT_EQ(movie->icon().cacheKey(), icons_.movie.cacheKey());
-    for (const QStandardItem* node : {genre, artist, movie}) {
-        EXPECT_FALSE(node->isEditable()) << node->text().toStdString();
-        EXPECT_TRUE(node->isSelectable());
-        EXPECT_TRUE(node->isEnabled());
-    }
-    // The view reads the same through the model.
-    EXPECT_EQ(model_.data(movie->index(), kMovieIndexRole).toInt(), 0);
-    EXPECT_EQ(model_.data(artist->index(), kMovieIndexRole).toInt(), -1);
-    EXPECT_EQ(model_.data(movie->index(), Qt::DisplayRole).toString(), "Alpha One");
-    EXPECT_FALSE(model_.flags(movie->index()).testFlag(Qt::ItemIsEditable));
+    EXPECT_EQ(total_, 9);
+    QStringList names;
+    for (const TreeGenre& genre : genres_)
+        names << genre.name;
+    EXPECT_EQ(names, (QStringList{"Drama", "Empty", "Music"}));
+    EXPECT_EQ(genres_.at(0).movieCount(), 3);
 }
 
-TEST_F(TreeLoaderTest, EventsRunOncePerGenreWithTheGenreInPlaceAndProgressOncePerMovie) {
+TEST_F(TreeLoaderTest, ACancelledReadStopsBetweenGenresWithoutAnError) {
     fillSmallLibrary();
-    ASSERT_EQ(load(), QString());
-    EXPECT_EQ(genresSeen_, (QStringList{"Drama", "Empty", "Music"}));
-    // The count takes every movie row, shown or not: 9.
-    EXPECT_EQ(progress_, (QList<int>{11, 22, 33, 44, 56, 67}));
+    LibraryTreeReader reader(dm_.databaseFile(),
+                             {{},
+                              [this](TreeGenre genre) { genres_ << std::move(genre); },
+                              [this] { return genres_.size() == 1; }});
+    EXPECT_NO_THROW(reader.read());
+    ASSERT_EQ(genres_.size(), 1);
+    EXPECT_EQ(genres_.at(0).name, "Drama");
 }
 
-// The bar is told each new value, with the number of movies loaded by then: 0.5 % after the
-// first of 200 rounds to 0, which the bar already shows; 1.5 % after the third rounds to 2.
-TEST_F(TreeLoaderTest, ProgressIsToldEachNewValueRoundedHalfToEven) {
-    exec("INSERT INTO Genre (YYID, name) VALUES (1, 'G')");
-    exec(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-        "INSERT INTO Movie (FilePath, SongName, SwanID, YYID, Serial) "
-        "SELECT '/m/' || i, 'm' || i, 0, 1, i FROM n");
-    QList<QPair<qsizetype, int>> told;
-    LibraryTreeLoader loader(dm_, model_, paths_, titles_, icons_,
-                             {{}, [&](int percent) {
-                                  told.append({paths_.size(), percent});
-                              }});
-    loader.load();
-    ASSERT_GE(told.size(), 5);
-    EXPECT_EQ(told.mid(0, 4), (QList<QPair<qsizetype, int>>{{2, 1}, {3, 2}, {6, 3}, {7, 4}}));
-    EXPECT_EQ(told.last(), (QPair<qsizetype, int>{199, 100}));  // 99.5 rounds to even
-    EXPECT_EQ(told.size(), 100);
+// The bar's value after each movie, rounded half to even: 0.5 % after the first of 200
+// rounds to 0, 1.5 % after the third to 2, 99.5 % after the 199th to 100.
+TEST(TreeLoadPercentTest, RoundsHalvesToEven) {
+    EXPECT_EQ(loadPercent(1, 200), 0);
+    EXPECT_EQ(loadPercent(2, 200), 1);
+    EXPECT_EQ(loadPercent(3, 200), 2);
+    EXPECT_EQ(loadPercent(199, 200), 100);
+    EXPECT_EQ(loadPercent(200, 200), 100);
+    EXPECT_EQ(loadPercent(5, 0), 0);
 }
 
 TEST_F(TreeLoaderTest, AnEmptyLibraryGivesAnEmptyTree) {
     ASSERT_EQ(load(), QString());
-    EXPECT_EQ(model_.rowCount(), 0);
-    EXPECT_TRUE(paths_.isEmpty());
-    EXPECT_TRUE(genresSeen_.isEmpty());
+    EXPECT_TRUE(genres_.isEmpty());
+    EXPECT_EQ(total_, 0);
 }
 
 TEST_F(TreeLoaderTest, ALoadReplacesTheTreeAndTheLists) {
     fillSmallLibrary();
     ASSERT_EQ(load(), QString());
-    const QStringList first = outline(model_);
+    const QStringList first = outline(genres_);
     exec("DELETE FROM Movie WHERE SwanID = 12");
     ASSERT_EQ(load(), QString());
-    EXPECT_EQ(outline(model_), outlineFromPerOwnerReads());
-    EXPECT_EQ(model_.rowCount(), 3);
-    EXPECT_EQ(paths_.size(), 4);
-    EXPECT_EQ(titles_.size(), 4);
-    EXPECT_NE(outline(model_), first);
+    EXPECT_EQ(outline(genres_), outlineFromPerOwnerReads());
+    EXPECT_EQ(genres_.size(), 3);
+    EXPECT_EQ(paths(genres_).size(), 4);
+    EXPECT_NE(outline(genres_), first);
 }
 
-TEST_F(TreeLoaderTest, AClosedConnectionFailsWithItsTextAndLoadsNothing) {
-    fillSmallLibrary();
+TEST_F(TreeLoaderTest, AFileThatIsNoLibraryFailsWithItsTextAndReadsNothing) {
     dm_.A22D1O1Cao1n1.close();
+    QFile file(dm_.databaseFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
     EXPECT_FALSE(load().isEmpty());
-    EXPECT_EQ(model_.rowCount(), 0);
-    EXPECT_TRUE(paths_.isEmpty());
+    EXPECT_TRUE(genres_.isEmpty());
 }
 
 // Libraries that a build cannot make but a file may hold: identities out of order, artists
@@ -267,23 +270,8 @@ TEST_F(TreeLoaderTest, TheTreeIsTheOneThatGenreByGenreReadsGive) {
         query.finish();
         exec("COMMIT");
         ASSERT_EQ(load(), QString());
-        EXPECT_EQ(outline(model_), outlineFromPerOwnerReads());
-        // Every movie node's index leads to its own title and path.
-        int movies = 0;
-        std::function<void(const QStandardItem&)> check = [&](const QStandardItem& node) {
-            const int index = node.data(kMovieIndexRole).toInt();
-            if (index >= 0) {
-                ++movies;
-                ASSERT_LT(index, titles_.size());
-                EXPECT_EQ(titles_.at(index), node.text());
-            }
-            for (int row = 0; row < node.rowCount(); ++row)
-                check(*node.child(row));
-        };
-        for (int row = 0; row < model_.rowCount(); ++row)
-            check(*model_.item(row));
-        EXPECT_EQ(movies, paths_.size());
-        EXPECT_EQ(titles_.size(), paths_.size());
+        EXPECT_EQ(outline(genres_), outlineFromPerOwnerReads());
+        EXPECT_EQ(titles(genres_).size(), paths(genres_).size());
     }
 }
 
@@ -297,12 +285,9 @@ TEST_F(TreeLoaderTest, AFailingArtistRowEndsTheLoadAtItsGenre) {
         "WHERE CASE WHEN YYID = 3 THEN abs(-9223372036854775807 - 1) ELSE 1 END");
     const QString error = load();
     EXPECT_TRUE(error.contains(QLatin1String("overflow"))) << error.toStdString();
-    EXPECT_EQ(outline(model_), (QStringList{"Drama", " Alpha", "  Alpha One #0", "  Alpha Two #1",
-                                            " Silent", " Loose Drama #2", "Empty", "Music"}));
-    EXPECT_EQ(paths_, (QStringList{"/m/a1.mkv", "/m/a2.mkv", "/m/loose.mkv"}));
-    EXPECT_EQ(titles_.size(), 3);
-    // Events ran for the two genres that were complete.
-    EXPECT_EQ(genresSeen_, (QStringList{"Drama", "Empty"}));
+    EXPECT_EQ(outline(genres_), (QStringList{"Drama", " Alpha", "  Alpha One #0", "  Alpha Two #1",
+                                             " Silent", " Loose Drama #2", "Empty", "Music"}));
+    EXPECT_EQ(paths(genres_), (QStringList{"/m/a1.mkv", "/m/a2.mkv", "/m/loose.mkv"}));
 }
 
 TEST_F(TreeLoaderTest, AFailingMovieRowKeepsTheMoviesOfItsArtistReadBeforeIt) {
@@ -321,9 +306,8 @@ TEST_F(TreeLoaderTest, AFailingMovieRowKeepsTheMoviesOfItsArtistReadBeforeIt) {
         "YYID, Serial FROM MovieKept");
     const QString error = load();
     EXPECT_TRUE(error.contains(QLatin1String("overflow"))) << error.toStdString();
-    EXPECT_EQ(outline(model_), (QStringList{"Drama", " Alpha", "  a1 #0", "  a2 #1"}));
-    EXPECT_EQ(paths_, (QStringList{"/m/a1", "/m/a2"}));
-    EXPECT_TRUE(genresSeen_.isEmpty());
+    EXPECT_EQ(outline(genres_), (QStringList{"Drama", " Alpha", "  a1 #0", "  a2 #1"}));
+    EXPECT_EQ(paths(genres_), (QStringList{"/m/a1", "/m/a2"}));
 }
 
 TEST_F(TreeLoaderTest, TheLoadLeavesNoStatementOrTransactionOpen) {
@@ -336,24 +320,6 @@ TEST_F(TreeLoaderTest, TheLoadLeavesNoStatementOrTransactionOpen) {
     EXPECT_TRUE(db.rollback());
     dm_.A22D1O1Cao1n1.close();
     EXPECT_FALSE(dm_.A22D1O1Cao1n1.isOpen());
-}
-
-TEST(LibraryTreeNodeTest, KeepsWhatIsSetAndCopiesItself) {
-    LibraryTreeNode node(QStringLiteral("Heat"), QIcon(), 7);
-    node.setText(QStringLiteral("Heat (1995)"));
-    node.setToolTip(QStringLiteral("tip"));
-    node.setData(9, kMovieIndexRole);
-    node.setEditable(true);
-    EXPECT_EQ(node.text(), "Heat (1995)");
-    EXPECT_EQ(node.toolTip(), "tip");
-    EXPECT_EQ(node.data(kMovieIndexRole).toInt(), 9);
-    EXPECT_TRUE(node.isEditable());
-    std::unique_ptr<QStandardItem> copy(node.clone());
-    EXPECT_EQ(copy->type(), LibraryTreeNode::kType);
-    EXPECT_EQ(copy->text(), "Heat (1995)");
-    EXPECT_EQ(copy->toolTip(), "tip");
-    EXPECT_EQ(copy->data(kMovieIndexRole).toInt(), 9);
-    EXPECT_TRUE(copy->isEditable());
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#include "library/LibraryTreeReader.h"
+
+#include <QSqlError>
+
+#include "library/LibraryError.h"
+#include "library/LibraryStatements.h"
+#include "platform/LogCategories.h"
+#include "platform/Rounding.h"
+
+namespace reelvista::library {
+
+namespace {
+
+// The load's statements run inside one read transaction, so the count and the rows of all of
+// them come from the same state of the library. Leaving closes them, ends the transaction and
+// closes the connection.
+class ReadScope {
+  public:
+    ReadScope(LibraryConnection& connection, std::initializer_list<LibraryQuery*> queries)
+        : connection_(connection), queries_(queries) {
+        connection_.openForReading();
+        QSqlDatabase& database = connection_.database();
+        if (!database.transaction()) {
+            const QSqlError error = database.lastError();
+            connection_.close();
+            throwSqlError(error, QStringLiteral("数据库语句失败"));
+        }
+    }
+    ~ReadScope() {
+        for (LibraryQuery* query : queries_)
+            query->close();
+        connection_.database().rollback();
+        connection_.close();
+    }
+
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+  private:
+    LibraryConnection& connection_;
+    QList<LibraryQuery*> queries_;
+};
+
+}  // namespace
+
+qsizetype TreeGenre::movieCount() const {
+    qsizetype count = movies.size();
+    for (const TreeArtist& artist : artists)
+        count += artist.movies.size();
+    return count;
+}
+
+int loadPercent(qint64 loaded, qint64 total) {
+    return total > 0 ? int(platform::roundHalfEven(100LL * loaded, total)) : 0;
+}
+
+// The rows of one tree statement, read one row ahead at most, and only when asked: a row is
+// read by available() and handed on by take().
+class LibraryTreeReader::Rows {
+  public:
+    explicit Rows(LibraryQuery& query) : query_(query) {}
+
+    bool available() {
+        if (!read_) {
+            present_ = query_.next();
+            read_ = true;
+        }
+        return present_;
+    }
+    void take() { read_ = false; }
+
+    // Whether the next row belongs to the genre (its identity in field 0).
+    bool availableFor(qint64 genreId) { return available() && id(0) == genreId; }
+    qint64 id(int field) const { return query_.value(field).toLongLong(); }
+    bool isNull(int field) const { return query_.isNull(field); }
+    QString text(int field) const { return query_.value(field).toString(); }
+    TreeMovie movie(int titleField) const { return {text(titleField), text(titleField + 1)}; }
+
+  private:
+    LibraryQuery& query_;
+    bool read_ = false;
+    bool present_ = false;
+};
+
+LibraryTreeReader::LibraryTreeReader(const QString& databaseFile, Hooks hooks)
+    : hooks_(std::move(hooks)) {
+    A22D1O1Cao1n1.setDatabaseFile(databaseFile);
+}
+
+void LibraryTreeReader::read() {
+    qCInfo(lcLibrary) << "tree load: reading" << A22D1O1Cao1n1.databaseFile();
+    int genres = 0;
+    qsizetype movies = 0;
+    const ReadScope scope(A22D1O1Cao1n1, {&ADOGenre, &ADOArtist, &ADOMovie, &ADOArtistlessMovie});
+    int total = 1;
+    ADOGenre.open(statements::kMovieCount);
+    if (ADOGenre.next())
+        total = ADOGenre.value(0).toInt();
+    if (hooks_.counted)
+        hooks_.counted(total);
+
+    ADOGenre.open(statements::kGenresInDisplayOrder);
+    ADOMovie.open(statements::kArtistMoviesInTreeOrder);
+    ADOArtist.open(statements::kArtistNamesInTreeOrder);
+    ADOArtistlessMovie.open(statements::kArtistlessMoviesInTreeOrder);
+    Rows artistMovies(ADOMovie);
+    Rows artistNames(ADOArtist);
+    Rows artistlessMovies(ADOArtistlessMovie);
+    while (ADOGenre.next()) {
+        if (hooks_.cancelled && hooks_.cancelled())
+            return;
+        const qint64 genreId = ADOGenre.value(0).toLongLong();
+        TreeGenre genre{ADOGenre.value(1).toString(), {}, {}};
+        try {
+            readGenre(genre, genreId, artistMovies, artistNames, artistlessMovies);
+        } catch (const LibraryError&) {
+            if (hooks_.genreRead)
+                hooks_.genreRead(std::move(genre));
+            throw;
+        }
+        ++genres;
+        movies += genre.movieCount();
+        if (hooks_.genreRead)
+            hooks_.genreRead(std::move(genre));
+    }
+    qCInfo(lcLibrary) << "tree load: read" << genres << "genres," << movies << "movies";
+}
+
+void LibraryTreeReader::readGenre(TreeGenre& genre, qint64 genreId, Rows& artistMovies,
+                                  Rows& artistNames, Rows& artistlessMovies) {
+    // A genre without artists, or without movies of its own, has exactly one row of nulls
+    // there: nothing is read past it, so a failing row of a later genre shows in that genre.
+    while (artistMovies.availableFor(genreId)) {
+        if (artistMovies.isNull(1)) {
+            artistMovies.take();
+            break;
+        }
+        const qint64 artistId = artistMovies.id(1);
+        genre.artists.append({artistName(artistNames, artistId), {}});
+        QList<TreeMovie>& movies = genre.artists.last().movies;
+        do {
+            if (!artistMovies.isNull(2))
+                movies.append(artistMovies.movie(3));
+            artistMovies.take();
+        } while (artistMovies.availableFor(genreId) && artistMovies.id(1) == artistId);
+    }
+
+    while (artistlessMovies.availableFor(genreId)) {
+        const bool none = artistlessMovies.isNull(1);
+        if (!none)
+            genre.movies.append(artistlessMovies.movie(2));
+        artistlessMovies.take();
+        if (none)
+            break;
+    }
+}
+
+QString LibraryTreeReader::artistName(Rows& artistNames, qint64 artistId) {
+    while (artistNames.available()) {
+        const qint64 id = artistNames.id(0);
+        const QString name = artistNames.text(1);
+        artistNames.take();
+        if (id == artistId)
+            return name;
+    }
+    return QString();
+}
+
+}  // namespace reelvista::library

@@ -252,13 +252,31 @@ QSize VideoOutput::scaledSize() const {
 
 VideoFrame VideoOutput::takeFrame() {
     SamplePtr sample;
+    QSize pictureSize;
+    int parN = 1;
+    int parD = 1;
     {
         const QMutexLocker locker(&mailbox_->lock);
         mailbox_->announced = false;
         if (mailbox_->latest)
             sample.reset(gst_sample_ref(mailbox_->latest.get()));
+        pictureSize = mailbox_->sourceSize;
+        parN = mailbox_->sourceParN;
+        parD = mailbox_->sourceParD;
     }
-    return sample ? frameOf(std::move(sample)) : VideoFrame{};
+    if (!sample)
+        return {};
+    VideoFrame frame = frameOf(std::move(sample));
+    if (pictureSize.isEmpty()) {
+        frame.pictureSize = frame.image.size();
+        frame.pictureParNumerator = frame.parNumerator;
+        frame.pictureParDenominator = frame.parDenominator;
+    } else {
+        frame.pictureSize = pictureSize;
+        frame.pictureParNumerator = parN;
+        frame.pictureParDenominator = parD;
+    }
+    return frame;
 }
 
 quint64 VideoOutput::framesDelivered() const {

@@ -18,11 +18,16 @@ namespace reelvista::playback {
 enum class VideoOutputKind { Window, Discard };
 VideoOutputKind videoOutputKindFor(const QString& platformName);
 
-// One decoded picture: 32-bit RGB sharing the sample's memory, and its pixel aspect.
+// One decoded picture: 32-bit RGB sharing the sample's memory, and its pixel aspect; and the
+// picture it shows as the stream gives it (size and pixel aspect), which decides where it goes
+// in the window whatever size the sink scaled it to.
 struct VideoFrame {
     QImage image;
     int parNumerator = 1;
     int parDenominator = 1;
+    QSize pictureSize;
+    int pictureParNumerator = 1;
+    int pictureParDenominator = 1;
     bool isNull() const { return image.isNull(); }
 };
 

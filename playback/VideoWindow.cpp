@@ -38,22 +38,15 @@ void VideoWindow::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    // The sink scales the pictures to their place: such a picture is copied as it is, centred.
-    // One of another size (the window was resized and the next picture is not there yet) is
-    // scaled here.
+    // The picture's place follows from the picture the stream gives; the sink scales each
+    // picture to that place, and such a picture is copied as it is. One of another size (the
+    // window was resized and the next picture is not there yet) is scaled here.
+    const QRect target = pictureRect(size(), frame.pictureSize, frame.pictureParNumerator,
+                                     frame.pictureParDenominator);
     QImage image = frame.image;
-    const bool scaledBySink =
-        !output_->scaledSize().isEmpty() && image.size() == output_->scaledSize() &&
-        image.width() <= deviceSize().width() && image.height() <= deviceSize().height();
-    QRect target;
-    if (scaledBySink) {
+    const bool scaledBySink = image.size() == deviceSize(target.size());
+    if (scaledBySink)
         image.setDevicePixelRatio(devicePixelRatioF());
-        const QSize logical = (QSizeF(image.size()) / devicePixelRatioF()).toSize();
-        target = QRect(QPoint((width() - logical.width()) / 2, (height() - logical.height()) / 2),
-                       logical);
-    } else {
-        target = pictureRect(size(), image.size(), frame.parNumerator, frame.parDenominator);
-    }
     if (target.isEmpty()) {
         painter.fillRect(rect(), Qt::black);
         return;

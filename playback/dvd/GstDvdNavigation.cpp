@@ -189,6 +189,22 @@ GstPadProbeReturn onSourceEvent(GstPad* pad, GstPadProbeInfo* info, gpointer dat
     return GST_PAD_PROBE_OK;
 }
 
+// Pointer positions are in the disc's picture, so a pointer event goes straight to the stream
+// that carries the picture, past the scalers between it and the video sink (which would take
+// the position for one in their own, scaled picture). Other events go through the pipeline.
+void sendUpstream(GstElement* pipeline, GstEvent* event) {
+    if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION) {
+        GstPad* rawPad = nullptr;
+        g_signal_emit_by_name(pipeline, "get-video-pad", 0, &rawPad);
+        const PadPtr videoPad(rawPad);
+        if (videoPad) {
+            gst_pad_push_event(videoPad.get(), event);
+            return;
+        }
+    }
+    gst_element_send_event(pipeline, event);
+}
+
 void drainEvents(GstElement* pipeline, gpointer data) {
     const auto& queue = *static_cast<std::shared_ptr<GstDvdNavigation::EventQueue>*>(data);
     for (;;) {
@@ -202,7 +218,7 @@ void drainEvents(GstElement* pipeline, gpointer data) {
             event = queue->pending.front();
             queue->pending.pop_front();
         }
-        gst_element_send_event(pipeline, event);
+        sendUpstream(pipeline, event);
     }
 }
 

@@ -71,10 +71,13 @@ TEST_F(TwoMonitors, VideoCoversMonitorOneAndComesBackWhenItIsPulledOut) {
         << "video window at " << state.window.x() << "," << state.window.y() << " "
         << state.window.width() << "x" << state.window.height();
     EXPECT_EQ(state.screen, QStringLiteral("DUMMY1"));
+    // The window manager maps the window a moment after Qt has placed it.
     bool viewable = false;
-    EXPECT_EQ(serverGeometry(server_.clientEnvironment(), state.xid, &viewable),
-              TwoMonitorX::kMonitor1);
-    EXPECT_TRUE(viewable);
+    QRect placed;
+    EXPECT_TRUE(reelvista::test::waitUntil([&] {
+        placed = serverGeometry(server_.clientEnvironment(), state.xid, &viewable);
+        return viewable && placed == TwoMonitorX::kMonitor1;
+    })) << "viewable " << viewable << " at " << placed.x() << "," << placed.y();
     // The pictures go on in the new window, 4:3 in the middle of a 4:3 monitor.
     ASSERT_EQ(framesCame(), "frames 1");
     EXPECT_EQ(probe_.state().picture, QRect(0, 0, 1024, 768));

@@ -143,7 +143,8 @@ void LibraryPane::buildTree() {
     TreeView_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TreeView_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &LibraryPane::TreeView_listChange);
-    connect(TreeView_list, &QAbstractItemView::doubleClicked, this,
+    // A double click, or Enter on the keyboard.
+    connect(TreeView_list, &QAbstractItemView::activated, this,
             &LibraryPane::TreeView_listActivated);
     connect(TreeView_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu_List->popup(TreeView_list->viewport()->mapToGlobal(at));

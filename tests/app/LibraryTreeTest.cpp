@@ -194,7 +194,7 @@ TEST_F(LibraryTree, GenresAndArtistsOpenOnDoubleClickAndMoviesPlay) {
     QTreeView* view = treeView();
     const QModelIndex drama = node({0})->index();
     EXPECT_FALSE(view->isExpanded(drama));
-    emit view->doubleClicked(drama);
+    emit view->activated(drama);
     EXPECT_EQ(pane().playList().nextListRow(), 1);
     select(node({0, 0}));
     const QModelIndex alpha = node({0, 0})->index();
@@ -207,9 +207,33 @@ TEST_F(LibraryTree, GenresAndArtistsOpenOnDoubleClickAndMoviesPlay) {
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(view->isExpanded(alpha));
     EXPECT_EQ(pane().playList().nextListRow(), 1);
-    select(node({0, 0, 1}));
-    emit view->doubleClicked(node({0, 0, 1})->index());
+    // A real double click on a movie adds it once and plays it.
+    const QPoint second = view->visualRect(node({0, 0, 1})->index()).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(pane().playList().nextListRow(), 2);
     EXPECT_EQ(pane().playList().hidden().cell(2, 1), "/m/a2.mkv");
+    EXPECT_FALSE(player().Stopped());
+}
+
+// Keyboard only: the arrows move in the tree, Enter on a movie does what its double click
+// does, Enter on a genre plays nothing.
+TEST_F(LibraryTree, EnterOnAMovieAddsAndPlaysIt) {
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    load();
+    QTreeView* view = treeView();
+    view->setFocus();
+    select(node({0}));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(pane().playList().nextListRow(), 1);
+    view->expandAll();
+    select(node({0, 0, 0}));
+    QTest::keyClick(view, Qt::Key_Down);  // to "Alpha Two"
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(pane().playList().nextListRow(), 2);
+    EXPECT_EQ(pane().playList().hidden().cell(1, 1), "Alpha Two");
     EXPECT_FALSE(player().Stopped());
 }
 

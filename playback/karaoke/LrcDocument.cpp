@@ -68,8 +68,8 @@ void readWords(const QString& text, ParsedLine* line) {
         if (close > open)
             time = timeOf(QStringView(text).mid(open + 1, close - open - 1));
         if (!time) {
-            // Not a word tag: the '<' is text.
-            const qsizetype end = open < 0 ? text.size() : open + 1;
+            // Not a word tag: the '<' is text. Without a '>' after it no word tag follows.
+            const qsizetype end = open < 0 || close < 0 ? text.size() : open + 1;
             pending += text.mid(at, end - at);
             at = end;
             continue;

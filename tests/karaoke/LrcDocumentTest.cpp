@@ -178,6 +178,13 @@ TEST(LrcDocument, AngleBracketsThatAreNoTimeStayText) {
     EXPECT_EQ(line.words[1].startMs, 2000);
 }
 
+TEST(LrcDocument, LongLinesOfAngleBracketsReadInOnePass) {
+    const QByteArray line = "[00:01.00]" + QByteArray(2'000'000, '<');
+    const auto document = LrcDocument::parse(line);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->timeline().lines().first().text.size(), 2'000'000);
+}
+
 TEST(LrcDocument, EnhancedWordTimesGetTheOffsetToo) {
     const auto document = LrcDocument::parse(
         QByteArray("[offset:1000]\n[00:10.00]<00:10.00>a <00:11.00>b<00:12.00>"));

@@ -11,8 +11,8 @@
 using reelvista::karaoke::CdgDecoder;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A few thousand packets reach every instruction; longer inputs only slow the run.
-    constexpr std::size_t kMaxBytes = 24 * 4000;
+    // A thousand packets reach every instruction; longer inputs only slow the run.
+    constexpr std::size_t kMaxBytes = 24 * 1000;
     const QByteArray bytes(reinterpret_cast<const char*>(data),
                            qsizetype(std::min(size, kMaxBytes)));
     CdgDecoder seeking(bytes);

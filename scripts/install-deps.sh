@@ -20,6 +20,9 @@ packages=(
   gstreamer1.0-plugins-base-apps
   # discs and media properties
   libdvdread-dev libdvdnav-dev libbluray-dev libmediainfo-dev
+  # karaoke files: MIDI synthesis with a General MIDI SoundFont, zipped MP3+G songs (zlib for
+  # the archives the tests write)
+  libfluidsynth-dev timgm6mb-soundfont libzip-dev zlib1g-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev mediainfo playerctl
   # fuzzers: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for reports

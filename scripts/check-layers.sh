@@ -15,11 +15,12 @@ rules=(
   "playback/core:platform"
   "playback/balancer:playback/core platform"
   "playback/mediainfo:playback/core platform"
+  "playback/karaoke:platform"
   "playback/dvd:playback/core platform"
-  "playback:playback/core playback/balancer playback/dvd playback/mediainfo platform"
+  "playback:playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke platform"
   "builder:library platform"
   "dialogs:keys playback/mediainfo resources platform"
-  "app:builder dialogs keys library playback playback/core playback/balancer playback/dvd playback/mediainfo resources platform"
+  "app:builder dialogs keys library playback playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke resources platform"
 )
 
 # The rule of a folder: the longest rule folder that is the folder or one of its parents.

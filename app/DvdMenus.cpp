@@ -9,9 +9,9 @@
 #include "app/Player.h"
 #include "library/PlayList.h"
 #include "platform/OpticalDrives.h"
-#include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
 #include "playback/VideoWindow.h"
+#include "playback/core/DvdNavigation.h"
 #include "playback/dvd/StreamCaptions.h"
 
 namespace reelvista::app {

@@ -311,7 +311,8 @@ TEST_F(PlayerTest, ADvdRowRendersItsFolderInDvdModeAndPlays) {
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
     ASSERT_TRUE(waitUntil([&] { return player_.state() == Player::State::Playing; }));
-    EXPECT_EQ(graph_.mode(), reelvista::playback::GraphMode::Dvd);
+    EXPECT_NE(graph_.dvdNavigation(), nullptr);
+    EXPECT_EQ(graph_.audioTracks(), nullptr);
     EXPECT_TRUE(player_.DvdMode());
     EXPECT_EQ(graph_.state(), GraphState::Playing);
     EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
@@ -326,7 +327,9 @@ TEST_F(PlayerTest, ADvdThatCannotPlayShowsItsErrorAndTheListGoesOn) {
     ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 2; }));
     EXPECT_EQ(view_.errorBoxes, QStringList{graph_.errorText()});
     EXPECT_EQ(graph_.rendered.last(), folder_.filePath("next.mkv"));
-    EXPECT_EQ(graph_.mode(), reelvista::playback::GraphMode::Normal);
+    ASSERT_TRUE(waitUntil([&] { return player_.state() == Player::State::Playing; }));
+    EXPECT_FALSE(player_.DvdMode());
+    EXPECT_EQ(graph_.dvdNavigation(), nullptr);
 }
 
 TEST_F(PlayerTest, PlayPauseOnADvdPausesThenResumesAtNormalSpeed) {

@@ -7,8 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "playback/DvdNavigation.h"
 #include "playback/GstMediaGraph.h"
+#include "playback/core/DvdNavigation.h"
 #include "playback/dvd/DvdRenderErrors.h"
 #include "playback/dvd/GstDvdNavigation.h"
 #include "tests/support/MediaSinks.h"
@@ -50,7 +50,6 @@ class DvdGraphTest : public ::testing::Test {
     void SetUp() override {
         ifo_ = existingFixture("dvdmenu/VIDEO_TS/VIDEO_TS.IFO");
         ASSERT_FALSE(ifo_.isEmpty());
-        graph_.setMode(GraphMode::Dvd);
     }
 
     // Renders the disc and waits for its menu.
@@ -256,7 +255,6 @@ class DvdDamageTest : public ::testing::Test {
         ASSERT_TRUE(QDir(folder_.path()).mkdir("VIDEO_TS"));
         for (const QString& name : from.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(from.filePath(name), folder_.filePath("VIDEO_TS/" + name)));
-        graph_.setMode(GraphMode::Dvd);
     }
 
     void overwrite(const QString& name, const QByteArray& bytes) {
@@ -310,7 +308,6 @@ TEST(DvdSilentStall, ATitleThatStandsStillIsReportedBroken) {
     const QString ifo = existingFixture("dvdmp2/VIDEO_TS/VIDEO_TS.IFO");
     ASSERT_FALSE(ifo.isEmpty());
     GstMediaGraph graph{GraphSinks{timedFakeSink, timedFakeSink}};
-    graph.setMode(GraphMode::Dvd);
     QSignalSpy chapters(&graph, &MediaGraph::dvdChapterStarted);
     QSignalSpy errors(&graph, &MediaGraph::streamErrorStopped);
     ASSERT_TRUE(renderAndWait(graph, ifo)) << graph.errorText().toStdString();

@@ -1,6 +1,6 @@
-#include "playback/PlaybinAudioTracks.h"
+#include "playback/core/PlaybinAudioTracks.h"
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista::playback {
 

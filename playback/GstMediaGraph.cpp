@@ -23,60 +23,10 @@ ElementPtr defaultAudioSink() {
     return makeElement("autoaudiosink");
 }
 
-bool hasFactoryName(GstElement* element, const char* wanted) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), wanted);
-}
-
 }  // namespace
 
-struct GstMediaGraph::Preferred {
-    QMutex lock;
-    std::vector<GstObjectPtr<GstElementFactory>> factories;
-
-    // The autoplugger of each source asks here in which order to try the factories.
-    static GValueArray* sort(GstElement*, GstPad*, GstCaps*, GValueArray* factories,
-                             gpointer data) {
-        Preferred& preferred = **static_cast<std::shared_ptr<Preferred>*>(data);
-        const QMutexLocker lock(&preferred.lock);
-        if (preferred.factories.empty())
-            return nullptr;  // the default order
-        const auto isPreferred = [&](const GValue* value) {
-            return std::any_of(preferred.factories.begin(), preferred.factories.end(),
-                               [&](const auto& f) { return g_value_get_object(value) == f.get(); });
-        };
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        GValueArray* sorted = g_value_array_new(factories->n_values);
-        for (const auto& factory : preferred.factories) {
-            for (guint i = 0; i < factories->n_values; ++i) {
-                GValue* value = g_value_array_get_nth(factories, i);
-                if (g_value_get_object(value) == factory.get())
-                    g_value_array_append(sorted, value);
-            }
-        }
-        for (guint i = 0; i < factories->n_values; ++i) {
-            GValue* value = g_value_array_get_nth(factories, i);
-            if (!isPreferred(value))
-                g_value_array_append(sorted, value);
-        }
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        return sorted;
-    }
-
-    static void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
-        if (hasFactoryName(element, "uridecodebin"))
-            g_signal_connect_data(
-                element, "autoplug-sort", G_CALLBACK(sort),
-                new std::shared_ptr<Preferred>(*static_cast<std::shared_ptr<Preferred>*>(data)),
-                [](gpointer copy, GClosure*) {
-                    delete static_cast<std::shared_ptr<Preferred>*>(copy);
-                },
-                GConnectFlags(0));
-    }
-};
-
 GstMediaGraph::GstMediaGraph(GraphSinks sinks, QObject* parent)
-    : MediaGraph(parent), sinks_(std::move(sinks)), preferred_(std::make_shared<Preferred>()) {
+    : MediaGraph(parent), sinks_(std::move(sinks)) {
     DTrack1_.setObjectName(QStringLiteral("DTrack1"));
     DTrack1_.setInterval(kPollIntervalMs);
     connect(&DTrack1_, &QTimer::timeout, this, &GstMediaGraph::poll);
@@ -140,17 +90,11 @@ void GstMediaGraph::removeProvider(FilterProvider& provider) {
 }
 
 void GstMediaGraph::addPreferredFactory(GstElementFactory* factory) {
-    const QMutexLocker lock(&preferred_->lock);
-    for (const auto& preferred : preferred_->factories)
-        if (preferred.get() == factory)
-            return;
-    preferred_->factories.push_back(newRef(factory));
+    preferred_.add(factory);
 }
 
 void GstMediaGraph::removePreferredFactory(GstElementFactory* factory) {
-    const QMutexLocker lock(&preferred_->lock);
-    std::erase_if(preferred_->factories,
-                  [&](const auto& preferred) { return preferred.get() == factory; });
+    preferred_.remove(factory);
 }
 
 void GstMediaGraph::releaseProviders() {
@@ -227,11 +171,7 @@ void GstMediaGraph::buildPipeline() {
     if (audio)
         g_object_set(playbin_.get(), "audio-sink", audio.get(), nullptr);
     g_object_set(playbin_.get(), "volume", volume_, nullptr);
-    elementAdded_ = g_signal_connect_data(
-        playbin_.get(), "deep-element-added", G_CALLBACK(Preferred::elementAdded),
-        new std::shared_ptr<Preferred>(preferred_),
-        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Preferred>*>(data); },
-        GConnectFlags(0));
+    elementAdded_ = preferred_.watch(playbin_.get());
     bus_ = std::make_unique<BusObserver>(playbin_.get());
     bus_->installMessageFilter(*this, GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_ASYNC_DONE);
     commands_ = std::make_unique<PipelineCommands>(playbin_.get());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMutex>
 #include <QTimer>
 
 #include <functional>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "playback/MediaGraph.h"
+#include "playback/PreferredFactories.h"
 #include "playback/VideoOutput.h"
 #include "playback/balancer/GraphComponent.h"
 #include "playback/core/BusObserver.h"
@@ -89,9 +89,6 @@ class GstMediaGraph : public MediaGraph,
     // Commands handed to the pipeline's worker that have not finished yet.
     int pendingCommands() const { return commands_ ? commands_->pending() : 0; }
 
-    // The factories the autoplugger prefers; shared with the streaming threads.
-    struct Preferred;
-
   private:
     bool processBusMessage(GstMessage* message) override;
     void itemPosition(qint64 positionMs, qint64 durationMs) override;
@@ -122,7 +119,7 @@ class GstMediaGraph : public MediaGraph,
     PostBack postBack_{this};
     std::vector<FilterProvider*> providers_;
     std::vector<FilterProvider*> joined_;  // providers whose element the graph holds
-    std::shared_ptr<Preferred> preferred_;
+    PreferredFactories preferred_;
     ElementPtr playbin_;
     ElementPtr audioBin_;        // the audio sink bin the providers join
     quint64 activation_ = 0;     // counts pipelines built and released

@@ -284,6 +284,8 @@ void GstMediaGraph::renderFile(const QString& path) {
     rendered_ = false;
     errorReported_ = false;
     rate_ = 1.0;
+    lastPosition_.reset();
+    lastDurationMs_ = 0;
     rendering_ = true;
     if (!playbin_) {
         reportRenderFailure(errorText_);
@@ -462,24 +464,38 @@ void GstMediaGraph::setVolume(double volume) {
         g_object_set(playbin_.get(), "volume", volume_, nullptr);
 }
 
+bool GstMediaGraph::pipelineAnswers() const {
+    // While the worker changes the pipeline's state, playbin holds its lock for as long as a
+    // source takes to open (a share that hangs, a disc spinning up), and a query would wait
+    // that long: the last answers stand until the worker is idle again.
+    return playbin_ && source_ && commands_->pending() == 0;
+}
+
 qint64 GstMediaGraph::durationMs() const {
-    return playbin_ && source_ ? source_->durationMs() : 0;
+    if (pipelineAnswers())
+        lastDurationMs_ = source_->durationMs();
+    return source_ ? lastDurationMs_ : 0;
 }
 
 qint64 GstMediaGraph::positionMs() const {
-    return playbin_ && source_ ? source_->positionMs().value_or(0) : 0;
+    if (pipelineAnswers())
+        lastPosition_ = source_->positionMs();
+    return source_ ? lastPosition_.value_or(0) : 0;
 }
 
 void GstMediaGraph::poll() {
     if (!source_)
         return;
-    const std::optional<qint64> position = source_->positionMs();
-    if (watch_.poll(position)) {
-        reportBroken(source_->stallText(*position));
+    // A worker that never comes back leaves the item standing where it was last seen.
+    const bool answers = pipelineAnswers();
+    if (answers)
+        lastPosition_ = source_->positionMs();
+    if (watch_.poll(lastPosition_)) {
+        reportBroken(source_->stallText(*lastPosition_));
         return;
     }
-    if (position)
-        source_->reportPosition(*this, *position);
+    if (answers && lastPosition_)
+        source_->reportPosition(*this, *lastPosition_);
 }
 
 void GstMediaGraph::itemPosition(qint64 positionMs, qint64 durationMs) {

@@ -78,7 +78,8 @@ class GstMediaGraph : public MediaGraph,
     AudioTracks* audioTracks() override;
     DvdNavigation* dvdNavigation() override;
 
-    // Where the item is and how long it lasts, in milliseconds from its start (0 unknown).
+    // Where the item is and how long it lasts, in milliseconds from its start (0 unknown);
+    // while the pipeline's worker is busy, what the pipeline said last.
     qint64 positionMs() const;
     qint64 durationMs() const;
 
@@ -105,6 +106,7 @@ class GstMediaGraph : public MediaGraph,
     void stopPipeline();
     void requestState(GstState state, GraphState requested);
     void flush(std::optional<qint64> positionMs);
+    bool pipelineAnswers() const;
     void poll();
     void reportBroken(const QString& text);
     void applyActive(bool active);
@@ -141,6 +143,8 @@ class GstMediaGraph : public MediaGraph,
     // a seek asked for meanwhile (to this place, or from where the item stands).
     bool flushWaitsForPlay_ = false;
     std::optional<qint64> waitingSeekMs_;
+    mutable std::optional<qint64> lastPosition_;  // as last read from the pipeline
+    mutable qint64 lastDurationMs_ = 0;
     QTimer prerollTimer_;
     QTimer DTrack1_;
 };

@@ -82,8 +82,13 @@ TEST(ItemWatch, AFileThatNeverShowsItsFirstPictureFailsAfterItsBound) {
     GstMediaGraph graph{GraphSinks{timedFakeSink, timedFakeSink}};
     QSignalSpy finished(&graph, &MediaGraph::renderFinished);
     {
-        const HangGuard guard("rendering a file that never opens");
+        const HangGuard guard("rendering a file that never opens, and asking where it stands");
         graph.renderFile(path);
+        processEventsFor(500ms);
+        EXPECT_EQ(graph.positionMs(), 0);
+        EXPECT_EQ(graph.durationMs(), 0);
+        EXPECT_EQ(graph.stopPosition(), std::nullopt);
+        EXPECT_EQ(graph.audioTracks(), nullptr);
     }
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 15s));
     EXPECT_FALSE(finished.first().at(0).toBool());

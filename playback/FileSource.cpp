@@ -30,8 +30,9 @@ std::optional<qint64> pipelinePosition(GstElement* pipeline) {
 }  // namespace
 
 FileSource::FileSource(const SourceContext& context)
-    : context_(context),
-      tracks_(context.playbin, [listener = &context.listener] { listener->streamChosen(); }) {}
+    : context_(context), tracks_(context.playbin, context.commands, [listener = &context.listener] {
+          listener->streamChosen();
+      }) {}
 
 FileSource::~FileSource() {
     if (elementAdded_)

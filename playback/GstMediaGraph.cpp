@@ -1,10 +1,14 @@
 #include "playback/GstMediaGraph.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/LogCategories.h"
 #include "playback/MediaSources.h"
 #include "playback/balancer/AudioSinkBin.h"
+#include "playback/core/AudioTracks.h"
 #include "playback/core/MediaKind.h"
 
 namespace reelvista::playback {
@@ -12,8 +16,10 @@ namespace reelvista::playback {
 namespace {
 
 constexpr int kPollIntervalMs = 1000;
-// How long a flush that waited for play waits, on the worker, for the pipeline to play.
-constexpr GstClockTime kPlayingWait = 2 * GST_SECOND;
+// How long a flush waits, on the worker, for a state change asked for before it to finish.
+constexpr GstClockTime kSettleWait = 2 * GST_SECOND;
+// How long the graph, as it goes, waits for the workers to free its pipelines.
+constexpr auto kReleaseWait = std::chrono::seconds(5);
 
 ElementPtr makeElement(const char* factory) {
     return adoptFloating(gst_element_factory_make(factory, nullptr));
@@ -26,7 +32,7 @@ ElementPtr defaultAudioSink() {
 }  // namespace
 
 GstMediaGraph::GstMediaGraph(GraphSinks sinks, QObject* parent)
-    : MediaGraph(parent), sinks_(std::move(sinks)) {
+    : MediaGraph(parent), sinks_(std::move(sinks)), pipelines_(std::make_shared<Pipelines>()) {
     DTrack1_.setObjectName(QStringLiteral("DTrack1"));
     DTrack1_.setInterval(kPollIntervalMs);
     connect(&DTrack1_, &QTimer::timeout, this, &GstMediaGraph::poll);
@@ -40,10 +46,31 @@ GstMediaGraph::GstMediaGraph(GraphSinks sinks, QObject* parent)
     });
 }
 
+struct GstMediaGraph::Pipelines {
+    std::mutex lock;
+    std::condition_variable gone;
+    int alive = 0;
+
+    static void freed(gpointer data, GObject*) {
+        const auto* shared = static_cast<std::shared_ptr<Pipelines>*>(data);
+        {
+            const std::lock_guard locked((*shared)->lock);
+            --(*shared)->alive;
+        }
+        (*shared)->gone.notify_all();
+        delete shared;
+    }
+};
+
 GstMediaGraph::~GstMediaGraph() {
     postBack_.cut();
     if (active())
         applyActive(false);
+    // The sinks call back into what the graph's owner holds (a window's picture box, a
+    // test's probe), which goes after the graph: their pipelines go first. A worker that
+    // never comes back holds the close up for a moment only.
+    std::unique_lock locked(pipelines_->lock);
+    pipelines_->gone.wait_for(locked, kReleaseWait, [this] { return pipelines_->alive == 0; });
 }
 
 void GstMediaGraph::insertProvider(FilterProvider& provider) {
@@ -164,6 +191,12 @@ void GstMediaGraph::buildPipeline() {
         qCWarning(lcGraph) << errorText_;
         return;
     }
+    {
+        const std::lock_guard locked(pipelines_->lock);
+        ++pipelines_->alive;
+    }
+    g_object_weak_ref(G_OBJECT(playbin_.get()), &Pipelines::freed,
+                      new std::shared_ptr<Pipelines>(pipelines_));
     ElementPtr video = sinks_.video ? sinks_.video() : videoOutput_.makeSink();
     ElementPtr audio = makeAudioSink();
     if (video)
@@ -255,6 +288,11 @@ void GstMediaGraph::finishRender(bool rendered) {
     if (rendered) {
         rendered_ = true;
         requested_ = GraphState::Paused;
+        // Read now, while the pipeline answers: the list stands while its worker is busy.
+        if (AudioTracks* tracks = source_ ? source_->audioTracks() : nullptr) {
+            tracks->tracks();
+            tracks->current();
+        }
     } else {
         // The other elements' errors about the same file are not news.
         stopPipeline();
@@ -357,12 +395,8 @@ bool GstMediaGraph::play() {
     if (flushWaitsForPlay_ && source_) {
         flushWaitsForPlay_ = false;
         // Sent once the pipeline plays: the chosen stream is heard at once.
-        PipelineCommands::Command seek = source_->seekCommand(waitingSeekMs_, rate_);
+        postFlush(waitingSeekMs_);
         waitingSeekMs_.reset();
-        commands_->post([seek = std::move(seek)](GstElement* pipeline) {
-            gst_element_get_state(pipeline, nullptr, nullptr, kPlayingWait);
-            seek(pipeline);
-        });
     }
     return true;
 }
@@ -395,7 +429,15 @@ void GstMediaGraph::flush(std::optional<qint64> positionMs) {
             waitingSeekMs_ = positionMs;
         return;
     }
-    commands_->post(source_->seekCommand(positionMs, rate_));
+    postFlush(positionMs);
+}
+
+void GstMediaGraph::postFlush(std::optional<qint64> positionMs) {
+    // A state change asked for just before (play after a stream choice) is finished first.
+    commands_->post([seek = source_->seekCommand(positionMs, rate_)](GstElement* pipeline) {
+        gst_element_get_state(pipeline, nullptr, nullptr, kSettleWait);
+        seek(pipeline);
+    });
     watch_.restart();
 }
 
@@ -468,7 +510,7 @@ bool GstMediaGraph::pipelineAnswers() const {
     // While the worker changes the pipeline's state, playbin holds its lock for as long as a
     // source takes to open (a share that hangs, a disc spinning up), and a query would wait
     // that long: the last answers stand until the worker is idle again.
-    return playbin_ && source_ && commands_->pending() == 0;
+    return playbin_ && source_ && commands_->idle();
 }
 
 qint64 GstMediaGraph::durationMs() const {

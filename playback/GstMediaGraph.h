@@ -20,7 +20,8 @@
 namespace reelvista::playback {
 
 // Makers of the sinks a render uses; an empty maker picks the default (the pictures for the
-// video window, the system's audio output).
+// video window, the system's audio output). A pipeline the graph lets go stops on its worker,
+// so its sinks may still call back for a moment; the graph's destructor waits for them.
 struct GraphSinks {
     std::function<ElementPtr()> video;
     std::function<ElementPtr()> audio;
@@ -35,7 +36,8 @@ struct GraphSinks {
 // of its own.
 //
 // The interface thread never waits on the pipeline: state changes, seeks and the release go
-// to the pipeline's command worker, and the graph answers from what it asked for. A flush
+// to the pipeline's command worker, and the graph answers from what it asked for. Only the
+// graph's destructor waits, a few seconds at most, for its pipelines to be freed. A flush
 // while the pipeline is paused just after another audio stream was chosen locks GStreamer up
 // for good (the demuxer's flush waits on the paused sinks); such a flush, and any seek asked
 // for meanwhile, waits until the item plays again.
@@ -106,6 +108,7 @@ class GstMediaGraph : public MediaGraph,
     void stopPipeline();
     void requestState(GstState state, GraphState requested);
     void flush(std::optional<qint64> positionMs);
+    void postFlush(std::optional<qint64> positionMs);
     bool pipelineAnswers() const;
     void poll();
     void reportBroken(const QString& text);
@@ -130,6 +133,8 @@ class GstMediaGraph : public MediaGraph,
     std::unique_ptr<BusObserver> bus_;
     std::unique_ptr<PipelineCommands> commands_;
     std::unique_ptr<MediaSource> source_;  // the item of the last render
+    struct Pipelines;                      // how many of the graph's pipelines still live
+    std::shared_ptr<Pipelines> pipelines_;
     StallWatch watch_;
     GraphState requested_ = GraphState::NotInitialised;
     double rate_ = 1.0;

@@ -28,8 +28,10 @@ class PipelineCommands {
     // Takes the event.
     void sendEvent(GstEvent* event);
 
-    // Commands still waiting or running: for tests and the log.
+    // Commands still waiting or running.
     int pending() const;
+    // Nothing is waiting or running: the pipeline answers queries at once.
+    bool idle() const { return pending() == 0; }
 
     struct Queue;
 

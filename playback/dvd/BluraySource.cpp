@@ -48,8 +48,9 @@ using FeedPtr = std::shared_ptr<BluraySource::Feed>;
 }  // namespace
 
 BluraySource::BluraySource(const SourceContext& context)
-    : context_(context),
-      tracks_(context.playbin, [listener = &context.listener] { listener->streamChosen(); }) {}
+    : context_(context), tracks_(context.playbin, context.commands, [listener = &context.listener] {
+          listener->streamChosen();
+      }) {}
 
 BluraySource::~BluraySource() {
     if (sourceSetup_)

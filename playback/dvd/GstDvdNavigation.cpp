@@ -54,6 +54,59 @@ GstPadProbeReturn onSourceTag(GstPad* pad, GstPadProbeInfo* info, gpointer) {
     return GST_PAD_PROBE_OK;
 }
 
+// The commands below run on the pipeline's worker, where they may wait on the DVD source.
+
+// A flushing chapter seek, from the chapter that plays, within the title's chapters. The
+// chapter format exists once the DVD source does; a registered format lies beyond the
+// enumerators GstFormat declares, so it is never stored in a GstFormat variable.
+void stepChapter(GstElement* pipeline, int step) {
+    const int chapterFormat = gst_format_get_by_nick("chapter");
+    if (chapterFormat == GST_FORMAT_UNDEFINED)
+        return;
+    const auto format = [chapterFormat] { return static_cast<GstFormat>(chapterFormat); };
+    gint64 current = 0;
+    gint64 count = 0;
+    if (!gst_element_query_position(pipeline, format(), &current))
+        return;
+    const bool counted = gst_element_query_duration(pipeline, format(), &count) && count > 0;
+    const gint64 target = current + step;
+    if (target < 1 || (counted && target > count))
+        return;
+    gst_element_seek(pipeline, 1.0, format(), GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, target,
+                     GST_SEEK_TYPE_NONE, -1);
+}
+
+// A flushing seek at a rate, from where the title stands less a step back.
+void seekAtRate(GstElement* pipeline, double rate, GstSeekFlags flags, gint64 back) {
+    gint64 position = 0;
+    if (!gst_element_query_position(pipeline, GST_FORMAT_TIME, &position))
+        return;
+    gst_element_seek(pipeline, rate, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | flags),
+                     GST_SEEK_TYPE_SET, qMax<gint64>(0, position - back), GST_SEEK_TYPE_NONE,
+                     GST_CLOCK_TIME_NONE);
+}
+
+// The pixel of the picture under a point of the video window.
+std::optional<QPoint> picturePoint(GstElement* playbin, QPoint windowPosition, QSize windowSize) {
+    GstPad* rawPad = nullptr;
+    g_signal_emit_by_name(playbin, "get-video-pad", 0, &rawPad);
+    const PadPtr pad(rawPad);
+    if (!pad)
+        return std::nullopt;
+    const CapsPtr caps(gst_pad_get_current_caps(pad.get()));
+    if (!caps)
+        return std::nullopt;
+    const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
+    int width = 0;
+    int height = 0;
+    int parN = 1;
+    int parD = 1;
+    gst_structure_get_int(structure, "width", &width);
+    gst_structure_get_int(structure, "height", &height);
+    gst_structure_get_fraction(structure, "pixel-aspect-ratio", &parN, &parD);
+    return windowToPicture(windowPosition, windowSize, QSize(width, height), parN, parD);
+}
+
 }  // namespace
 
 GstDvdNavigation::GstDvdNavigation(Context context, DvdVolume volume)
@@ -140,50 +193,44 @@ void GstDvdNavigation::titleTag(const QString& text) {
 }
 
 qint64 GstDvdNavigation::titlePositionMs() const {
+    // The pipeline answers at once only while its worker is idle; otherwise the last answer.
     gint64 position = 0;
-    if (!inTitle() || !gst_element_query_position(context_.playbin, GST_FORMAT_TIME, &position))
+    if (!inTitle())
         return 0;
-    return qMax<gint64>(0, position) / GST_MSECOND;
+    if (context_.commands.idle() &&
+        gst_element_query_position(context_.playbin, GST_FORMAT_TIME, &position))
+        lastPositionMs_ = qMax<gint64>(0, position) / GST_MSECOND;
+    return lastPositionMs_;
 }
 
 qint64 GstDvdNavigation::titleLengthMs() const {
     gint64 duration = 0;
-    if (!inTitle() || !gst_element_query_duration(context_.playbin, GST_FORMAT_TIME, &duration))
+    if (!inTitle())
         return 0;
-    return qMax<gint64>(0, duration) / GST_MSECOND;
+    if (context_.commands.idle() &&
+        gst_element_query_duration(context_.playbin, GST_FORMAT_TIME, &duration))
+        lastLengthMs_ = qMax<gint64>(0, duration) / GST_MSECOND;
+    return lastLengthMs_;
 }
 
 bool GstDvdNavigation::showRootMenu() {
     rewind_.stop();
     rate_ = 1.0;
     // The DVD source answers events under the lock its reading thread holds, which a disc
-    // in a drive may keep for seconds: they go through the pipeline's command worker.
+    // in a drive may keep for seconds: they go through the pipeline's command worker, which
+    // also reads there where the title stands.
     context_.commands.sendEvent(
         gst_navigation_event_new_command(GST_NAVIGATION_COMMAND_DVD_ROOT_MENU));
     return true;
 }
 
 bool GstDvdNavigation::seekChapter(int step) {
-    // The chapter format exists once the DVD source does, and only a title has chapters.
-    // A registered format lies beyond the enumerators GstFormat declares, so it is never
-    // stored in a GstFormat variable.
-    const int chapterFormat = gst_format_get_by_nick("chapter");
-    if (!inTitle() || chapterFormat == GST_FORMAT_UNDEFINED)
-        return false;
-    const auto format = [chapterFormat] { return static_cast<GstFormat>(chapterFormat); };
-    gint64 current = 0;
-    gint64 count = 0;
-    if (!gst_element_query_position(context_.playbin, format(), &current))
-        return false;
-    const bool counted =
-        gst_element_query_duration(context_.playbin, format(), &count) && count > 0;
-    const gint64 target = current + step;
-    if (target < 1 || (counted && target > count))
+    // Only a title has chapters.
+    if (!inTitle())
         return false;
     rewind_.stop();
     rate_ = 1.0;
-    context_.commands.sendEvent(gst_event_new_seek(
-        1.0, format(), GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, target, GST_SEEK_TYPE_NONE, -1));
+    context_.commands.post([step](GstElement* pipeline) { stepChapter(pipeline, step); });
     context_.flushing();
     return true;
 }
@@ -196,10 +243,9 @@ bool GstDvdNavigation::previousChapter() {
     return seekChapter(-1);
 }
 
-void GstDvdNavigation::seekAtRate(double rate, GstSeekFlags flags, gint64 position) {
-    context_.commands.sendEvent(
-        gst_event_new_seek(rate, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | flags),
-                           GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE));
+void GstDvdNavigation::seekFromHere(double rate, GstSeekFlags flags, gint64 back) {
+    context_.commands.post(
+        [rate, flags, back](GstElement* pipeline) { seekAtRate(pipeline, rate, flags, back); });
     context_.flushing();
 }
 
@@ -209,10 +255,7 @@ bool GstDvdNavigation::fastForward() {
     rewind_.stop();
     if (rate_ == kFastRate)
         return true;
-    gint64 position = 0;
-    if (!gst_element_query_position(context_.playbin, GST_FORMAT_TIME, &position))
-        return false;
-    seekAtRate(kFastRate, GST_SEEK_FLAG_NONE, position);
+    seekFromHere(kFastRate, GST_SEEK_FLAG_NONE, 0);
     rate_ = kFastRate;
     return true;
 }
@@ -229,12 +272,11 @@ bool GstDvdNavigation::fastBackward() {
 }
 
 void GstDvdNavigation::rewindStep() {
-    gint64 position = 0;
-    if (!inTitle() || !gst_element_query_position(context_.playbin, GST_FORMAT_TIME, &position)) {
+    if (!inTitle()) {
         rewind_.stop();
         return;
     }
-    seekAtRate(1.0, GST_SEEK_FLAG_KEY_UNIT, qMax<gint64>(0, position - kRewindJump));
+    seekFromHere(1.0, GST_SEEK_FLAG_KEY_UNIT, kRewindJump);
 }
 
 bool GstDvdNavigation::normalSpeed() {
@@ -242,48 +284,30 @@ bool GstDvdNavigation::normalSpeed() {
     if (rate_ == 1.0)
         return true;
     rate_ = 1.0;
-    gint64 position = 0;
-    if (!inTitle() || !gst_element_query_position(context_.playbin, GST_FORMAT_TIME, &position))
+    if (!inTitle())
         return false;
-    seekAtRate(1.0, GST_SEEK_FLAG_NONE, position);
+    seekFromHere(1.0, GST_SEEK_FLAG_NONE, 0);
     return true;
 }
 
-std::optional<QPoint> GstDvdNavigation::picturePoint(QPoint windowPosition,
-                                                     QSize windowSize) const {
-    GstPad* rawPad = nullptr;
-    g_signal_emit_by_name(context_.playbin, "get-video-pad", 0, &rawPad);
-    const PadPtr pad(rawPad);
-    if (!pad)
-        return std::nullopt;
-    const CapsPtr caps(gst_pad_get_current_caps(pad.get()));
-    if (!caps)
-        return std::nullopt;
-    const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
-    int width = 0;
-    int height = 0;
-    int parN = 1;
-    int parD = 1;
-    gst_structure_get_int(structure, "width", &width);
-    gst_structure_get_int(structure, "height", &height);
-    gst_structure_get_fraction(structure, "pixel-aspect-ratio", &parN, &parD);
-    return windowToPicture(windowPosition, windowSize, QSize(width, height), parN, parD);
-}
-
 void GstDvdNavigation::pointerMoved(QPoint windowPosition, QSize windowSize) {
-    if (const auto at = picturePoint(windowPosition, windowSize))
-        context_.commands.sendEvent(
-            gst_navigation_event_new_mouse_move(at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE));
+    context_.commands.post([windowPosition, windowSize](GstElement* pipeline) {
+        if (const auto at = picturePoint(pipeline, windowPosition, windowSize))
+            gst_element_send_event(pipeline, gst_navigation_event_new_mouse_move(
+                                                 at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE));
+    });
 }
 
 void GstDvdNavigation::pointerClicked(QPoint windowPosition, QSize windowSize) {
-    const auto at = picturePoint(windowPosition, windowSize);
-    if (!at)
-        return;
-    context_.commands.sendEvent(gst_navigation_event_new_mouse_button_press(
-        1, at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE));
-    context_.commands.sendEvent(gst_navigation_event_new_mouse_button_release(
-        1, at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE));
+    context_.commands.post([windowPosition, windowSize](GstElement* pipeline) {
+        const auto at = picturePoint(pipeline, windowPosition, windowSize);
+        if (!at)
+            return;
+        gst_element_send_event(pipeline, gst_navigation_event_new_mouse_button_press(
+                                             1, at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE));
+        gst_element_send_event(pipeline, gst_navigation_event_new_mouse_button_release(
+                                             1, at->x(), at->y(), GST_NAVIGATION_MODIFIER_NONE));
+    });
 }
 
 QList<DvdStreamInfo> GstDvdNavigation::audioStreams() const {

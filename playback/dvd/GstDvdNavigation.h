@@ -19,7 +19,8 @@ namespace reelvista::playback::dvd {
 // A DVD playing in a playbin through GStreamer's DVD source (rsndvdbin): its titles and
 // chapters as the source names them, its menus and their buttons, chapter jumps and fast
 // motion, and, through DvdStreamChoice, its audio and subtitle streams. Navigation events and
-// seeks go to the pipeline's command worker in the order they were given.
+// seeks go to the pipeline's command worker in the order they were given, and what they need
+// to know of the pipeline (where the title stands, the picture's size) is read there.
 class GstDvdNavigation : public DvdNavigation, private BusMessageFilter {
   public:
     struct Context {
@@ -65,9 +66,8 @@ class GstDvdNavigation : public DvdNavigation, private BusMessageFilter {
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer data);
     void titleTag(const QString& title);
     bool seekChapter(int step);
-    void seekAtRate(double rate, GstSeekFlags flags, gint64 position);
+    void seekFromHere(double rate, GstSeekFlags flags, gint64 back);
     void rewindStep();
-    std::optional<QPoint> picturePoint(QPoint windowPosition, QSize windowSize) const;
 
     Context context_;
     DvdVolume volume_;
@@ -79,6 +79,8 @@ class GstDvdNavigation : public DvdNavigation, private BusMessageFilter {
     bool menuAnnounced_ = false;
     bool pointerOverButton_ = false;
     double rate_ = 1.0;
+    mutable qint64 lastPositionMs_ = 0;  // as the pipeline last answered
+    mutable qint64 lastLengthMs_ = 0;
     QTimer rewind_;
 };
 

@@ -225,15 +225,19 @@ bool GstMediaGraph::processBusMessage(GstMessage* message) {
         case GST_MESSAGE_ASYNC_DONE:
             if (GST_MESSAGE_SRC(message) != GST_OBJECT(playbin_.get()) || !source_)
                 return false;
-            if (gint64 position = 0;
-                gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &position))
-                source_->settled(position);
+            settle();
             if (rendering_)
                 finishRender(true);
             return false;
         default:
             return false;
     }
+}
+
+void GstMediaGraph::settle() {
+    gint64 position = 0;
+    if (pipelineAnswers() && gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &position))
+        source_->settled(position);
 }
 
 void GstMediaGraph::handleError(GstMessage* message) {
@@ -355,9 +359,7 @@ void GstMediaGraph::renderStateChanged(quint64 ticket, GstStateChangeReturn resu
             errorText_ = QStringLiteral("cannot play the file");
         finishRender(false);
     } else if (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL) {
-        if (gint64 position = 0;
-            gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &position))
-            source_->settled(position);
+        settle();
         finishRender(true);
     }
     // Otherwise the first frame or the first error ends the render.

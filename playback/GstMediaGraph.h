@@ -100,6 +100,7 @@ class GstMediaGraph : public MediaGraph,
     void streamChosen() override;
     void flushing() override;
 
+    void settle();
     void handleError(GstMessage* message);
     void reportRenderFailure(const QString& text);
     void renderStateChanged(quint64 ticket, GstStateChangeReturn result);

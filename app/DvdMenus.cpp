@@ -11,9 +11,9 @@
 #include "platform/DialogFolder.h"
 #include "platform/OpticalDrives.h"
 #include "platform/ProgramPaths.h"
-#include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
 #include "playback/VideoWindow.h"
+#include "playback/core/DvdNavigation.h"
 #include "playback/dvd/StreamCaptions.h"
 
 namespace reelvista::app {

@@ -12,8 +12,9 @@ class ItemParts {
 
     // Before an item starts: the filter slots and the balancer leave the graph.
     virtual void detachFilters() {}
-    // Before an ordinary item is rendered: the slots or the balancer join the graph.
-    virtual void attachFilters(bool /*multiStream*/, bool /*karaokeFile*/) {}
+    // Before an ordinary item is rendered: the slots join the graph for several streams;
+    // otherwise the balancer does, when the item's kind plays through it.
+    virtual void attachFilters(bool /*multiStream*/, bool /*balancer*/) {}
     virtual void hideExtraSoundEntries() {}
     // Names the sound items after the file's streams; true when the file has several
     // streams to choose from.

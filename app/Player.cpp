@@ -6,8 +6,8 @@
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
 #include "platform/LogCategories.h"
-#include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
+#include "playback/core/DvdNavigation.h"
 
 namespace reelvista::app {
 
@@ -157,26 +157,20 @@ void Player::startItem(const QString& file) {
     // The time and the bar of the previous item would stand until the first poll.
     view_.setStatusText(3, QStringLiteral("0:00:00"));
     view_.setPositionBar(0);
-    const QString extension = QFileInfo(file).suffix().toUpper();
-    item_.dvd = extension == QLatin1String("IFO");
-    item_.cdg = extension == QLatin1String("CDG");
-    item_.lrc = extension == QLatin1String("LRC");
-    item_.kar = extension == QLatin1String("KAR");
+    item_.capabilities = playback::capabilitiesOf(file);
     item_.multiStream = parts_->UpdateStreamMenus(file);
     const quint64 ticket = switchTicket_;
     setState(State::Starting);
     if (ticket != switchTicket_)
         return;  // a request while the state changed took over
 
-    if (item_.dvd) {
+    if (DvdMode()) {
         parts_->hideDvdEntries();
         view_.setPositionBar(0);
-        graph_.setMode(playback::GraphMode::Dvd);
         PlayDVD(file);  // the outcome arrives in MsPlayer1RenderFinished
         return;
     }
-    parts_->attachFilters(item_.multiStream, item_.cdg || item_.lrc || item_.kar);
-    graph_.setMode(playback::GraphMode::Normal);
+    parts_->attachFilters(item_.multiStream, item_.capabilities.balancer);
     graph_.setActive(true);
     graph_.renderFile(file);  // the outcome arrives in MsPlayer1RenderFinished
 }
@@ -190,7 +184,7 @@ void Player::MsPlayer1RenderFinished(bool rendered) {
     }
     if (state_ != State::Starting)
         return;  // the switch was cancelled while the file rendered
-    if (!rendered && item_.dvd && !graph_.errorText().isEmpty())
+    if (!rendered && DvdMode() && !graph_.errorText().isEmpty())
         view_.showErrorBox(graph_.errorText());
     finishStart(rendered && graph_.play());
 }
@@ -216,7 +210,7 @@ void Player::finishItem(bool broken) {
     ++playRow_;
     if (!broken)
         parts_->MenuStream1Click();
-    parts_->PopupMenu_DVDPopup(item_.dvd);
+    parts_->PopupMenu_DVDPopup(DvdMode());
     channelLetter_ = QStringLiteral("S");
 
     const int current = playRow_ - 1;
@@ -287,7 +281,6 @@ void Player::Timer_errorTimer() {
 void Player::playCompanionClip(const QString& path, bool restartGraph) {
     if (restartGraph)
         graph_.setActive(false);
-    graph_.setMode(playback::GraphMode::Normal);
     graph_.setActive(true);
     companionPending_ = true;
     graph_.renderFile(path);

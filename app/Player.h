@@ -7,6 +7,7 @@
 
 #include "app/ItemParts.h"
 #include "platform/ScreenSaver.h"
+#include "playback/core/MediaKind.h"
 
 namespace reelvista::library {
 class PlayList;
@@ -58,7 +59,7 @@ class Player : public QObject {
     State state() const { return state_; }
     int PlayRow() const { return playRow_; }
     bool Stopped() const { return stopped_; }
-    bool DvdMode() const { return item_.dvd; }
+    bool DvdMode() const { return item_.capabilities.dvdNavigation; }
     bool MultiStream() const { return item_.multiStream; }
     bool SeekDragging() const { return seekDragging_; }
     // The karaoke channel last chosen with the channel key: "S", "L" or "R".
@@ -108,10 +109,8 @@ class Player : public QObject {
 
   private:
     struct ItemFlags {
-        bool dvd = false;
-        bool cdg = false;
-        bool lrc = false;
-        bool kar = false;
+        // What the item's kind allows; between items (the intro clip), what a file allows.
+        playback::KindCapabilities capabilities;
         bool multiStream = false;
     };
 

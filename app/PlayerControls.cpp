@@ -5,9 +5,9 @@
 #include "app/Player.h"
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
-#include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
 #include "playback/TimeText.h"
+#include "playback/core/DvdNavigation.h"
 
 namespace reelvista::app {
 
@@ -24,7 +24,7 @@ constexpr double kEarlyEndSeconds = 2.5;
 
 void Player::Btn_PlayClick() {
     const bool active = graph_.active();
-    if (item_.dvd && active) {
+    if (DvdMode() && active) {
         if (graph_.state() == GraphState::Playing) {
             graph_.pause();
             Timer_error.stop();
@@ -79,11 +79,13 @@ void Player::Menu_DVD_PauseClick() {
 void Player::speed(double rate) {
     if (!graph_.active())
         return;
-    if (item_.dvd) {
+    if (DvdMode()) {
         if (playback::DvdNavigation* dvd = graph_.dvdNavigation())
             rate > 1.0 ? dvd->fastForward() : dvd->fastBackward();
         return;
     }
+    if (!item_.capabilities.rateChanges)
+        return;
     graph_.pause();
     graph_.setRate(rate);
     graph_.play();
@@ -105,14 +107,10 @@ void Player::TrackBar_MainMouseDown() {
 }
 
 void Player::TrackBar_MainMouseUp(int position, int maximum) {
-    if (item_.dvd) {
-        if (playback::DvdNavigation* dvd = graph_.dvdNavigation(); dvd && maximum > 0)
-            graph_.seek(static_cast<qint64>(double(position) / maximum * dvd->titleLengthMs()) *
-                        10'000);
-    } else if (!item_.cdg && !item_.lrc && !item_.kar && maximum > 0) {
+    // A DVD's end is the end of the title that plays; in a menu it has none.
+    if (item_.capabilities.positionSeeks && maximum > 0)
         if (const auto end = graph_.stopPosition())
             graph_.seek(static_cast<qint64>(double(position) / maximum * double(*end)));
-    }
     seekDragging_ = false;
 }
 
@@ -136,7 +134,7 @@ void Player::DTrack1Timer(qint64 positionMs, qint64 durationMs) {
     view_.setStatusText(3, playback::positionText(positionMs, durationMs));
     if (!seekDragging_ && durationMs > 0)
         view_.setPositionBar(playback::positionBarValue(positionMs, durationMs));
-    if ((item_.cdg || item_.lrc) && durationMs / 1000 - positionMs / 1000 < kEarlyEndSeconds)
+    if (item_.capabilities.endsEarly && durationMs / 1000 - positionMs / 1000 < kEarlyEndSeconds)
         Playend();
 }
 

@@ -5,10 +5,10 @@
 
 #include "app/Commands.h"
 #include "app/Player.h"
-#include "playback/AudioTracks.h"
-#include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
 #include "playback/balancer/TBalancer.h"
+#include "playback/core/AudioTracks.h"
+#include "playback/core/DvdNavigation.h"
 #include "playback/mediainfo/StreamExamination.h"
 
 namespace reelvista::app {

@@ -446,12 +446,12 @@ void TForm_Main::detachFilters() {
     Bal_KTV1->setFilterGraph(nullptr);
 }
 
-void TForm_Main::attachFilters(bool multiStream, bool karaokeFile) {
+void TForm_Main::attachFilters(bool multiStream, bool balancer) {
     // Several audio streams play through the slots; one stream through the balancer,
-    // except the karaoke text and graphics files, which play through neither.
+    // except where the item's kind plays through neither (karaoke text and graphics files).
     if (multiStream)
         decoderSlots_.attach(*MsPlayer1);
-    else if (!karaokeFile)
+    else if (balancer)
         Bal_KTV1->setFilterGraph(MsPlayer1);
 }
 

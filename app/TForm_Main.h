@@ -101,7 +101,7 @@ class TForm_Main : public QMainWindow,
 
     // What the player asks of the other parts at the moments of the item switch.
     void detachFilters() override;
-    void attachFilters(bool multiStream, bool karaokeFile) override;
+    void attachFilters(bool multiStream, bool balancer) override;
     void hideExtraSoundEntries() override;
     bool UpdateStreamMenus(const QString& path) override;
     void MenuStream1Click() override;

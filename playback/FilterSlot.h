@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista::playback {
 

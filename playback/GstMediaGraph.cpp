@@ -1,29 +1,25 @@
 #include "playback/GstMediaGraph.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QUrl>
-
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/LogCategories.h"
-#include "playback/PlaybinAudioTracks.h"
+#include "playback/MediaSources.h"
 #include "playback/balancer/AudioSinkBin.h"
-#include "playback/dvd/BluraySource.h"
-#include "playback/dvd/DvdRenderErrors.h"
-#include "playback/dvd/DvdVolume.h"
-#include "playback/dvd/GstDvdNavigation.h"
+#include "playback/core/AudioTracks.h"
+#include "playback/core/MediaKind.h"
 
 namespace reelvista::playback {
 
 namespace {
 
 constexpr int kPollIntervalMs = 1000;
-constexpr int kPrerollTimeoutMs = 5000;
-// A disc in a drive may take a while to spin up; a DVD that has not shown its first
-// picture by then never will.
-constexpr int kDvdPrerollTimeoutMs = 20000;
-constexpr int kDvdStallPolls = 6;
+// How long a flush waits, on the worker, for a state change asked for before it to finish.
+constexpr GstClockTime kSettleWait = 2 * GST_SECOND;
+// How long the graph, as it goes, waits for the workers to free its pipelines.
+constexpr auto kReleaseWait = std::chrono::seconds(5);
 
 ElementPtr makeElement(const char* factory) {
     return adoptFloating(gst_element_factory_make(factory, nullptr));
@@ -33,39 +29,48 @@ ElementPtr defaultAudioSink() {
     return makeElement("autoaudiosink");
 }
 
-bool hasFactoryName(GstElement* element, const char* wanted) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), wanted);
-}
-
-// Demuxers whose timestamps start where the recording started rather than at 0.
-bool startsWithOffset(GstElement* element) {
-    return hasFactoryName(element, "mpegpsdemux") || hasFactoryName(element, "tsdemux");
-}
-
 }  // namespace
 
 GstMediaGraph::GstMediaGraph(GraphSinks sinks, QObject* parent)
-    : MediaGraph(parent), sinks_(std::move(sinks)) {
+    : MediaGraph(parent), sinks_(std::move(sinks)), pipelines_(std::make_shared<Pipelines>()) {
     DTrack1_.setObjectName(QStringLiteral("DTrack1"));
     DTrack1_.setInterval(kPollIntervalMs);
     connect(&DTrack1_, &QTimer::timeout, this, &GstMediaGraph::poll);
     prerollTimer_.setSingleShot(true);
-    // A preroll that takes longer goes on in the background; its errors then arrive as
-    // stream errors.
     connect(&prerollTimer_, &QTimer::timeout, this, [this] {
-        if (mode_ == GraphMode::Dvd) {
-            errorText_ = dvd::decodersMissingText();
-            finishRender(false);
-        } else {
-            finishRender(true);
-        }
+        if (!source_)
+            return;
+        qCDebug(lcGraph) << "no first picture within" << source_->prerollBound().count() << "ms";
+        errorText_ = source_->prerollTimeoutText();
+        finishRender(false);
     });
 }
 
+struct GstMediaGraph::Pipelines {
+    std::mutex lock;
+    std::condition_variable gone;
+    int alive = 0;
+
+    static void freed(gpointer data, GObject*) {
+        const auto* shared = static_cast<std::shared_ptr<Pipelines>*>(data);
+        {
+            const std::lock_guard locked((*shared)->lock);
+            --(*shared)->alive;
+        }
+        (*shared)->gone.notify_all();
+        delete shared;
+    }
+};
+
 GstMediaGraph::~GstMediaGraph() {
+    postBack_.cut();
     if (active())
         applyActive(false);
+    // The sinks call back into what the graph's owner holds (a window's picture box, a
+    // test's probe), which goes after the graph: their pipelines go first. A worker that
+    // never comes back holds the close up for a moment only.
+    std::unique_lock locked(pipelines_->lock);
+    pipelines_->gone.wait_for(locked, kReleaseWait, [this] { return pipelines_->alive == 0; });
 }
 
 void GstMediaGraph::insertProvider(FilterProvider& provider) {
@@ -85,21 +90,19 @@ void GstMediaGraph::joinWhileActive(FilterProvider& provider) {
     // The element joins in front of the audio sink between two buffers; the outcome comes
     // back to this thread, unless the graph has been released meanwhile.
     joinRunningAudioSinkBin(
-        audioBin_.get(), filter, [this, &provider, generation = activation_](bool joined) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, &provider, generation, joined] {
-                    if (generation != activation_ ||
-                        std::find(joined_.begin(), joined_.end(), &provider) == joined_.end())
-                        return;
-                    if (joined) {
-                        provider.notify(FilterProvider::Notice::added);
-                    } else {
-                        std::erase(joined_, &provider);
-                        provider.notify(FilterProvider::Notice::removed);
-                    }
-                },
-                Qt::QueuedConnection);
+        audioBin_.get(), filter,
+        [this, post = postBack_, &provider, generation = activation_](bool joined) {
+            post.post([this, &provider, generation, joined] {
+                if (generation != activation_ ||
+                    std::find(joined_.begin(), joined_.end(), &provider) == joined_.end())
+                    return;
+                if (joined) {
+                    provider.notify(FilterProvider::Notice::added);
+                } else {
+                    std::erase(joined_, &provider);
+                    provider.notify(FilterProvider::Notice::removed);
+                }
+            });
         });
 }
 
@@ -114,43 +117,11 @@ void GstMediaGraph::removeProvider(FilterProvider& provider) {
 }
 
 void GstMediaGraph::addPreferredFactory(GstElementFactory* factory) {
-    const QMutexLocker lock(&preferredLock_);
-    for (const auto& preferred : preferred_)
-        if (preferred.get() == factory)
-            return;
-    preferred_.push_back(newRef(factory));
+    preferred_.add(factory);
 }
 
 void GstMediaGraph::removePreferredFactory(GstElementFactory* factory) {
-    const QMutexLocker lock(&preferredLock_);
-    std::erase_if(preferred_, [&](const auto& preferred) { return preferred.get() == factory; });
-}
-
-GValueArray* GstMediaGraph::onAutoplugSort(GstElement*, GstPad*, GstCaps*, GValueArray* factories,
-                                           gpointer self) {
-    auto* graph = static_cast<GstMediaGraph*>(self);
-    const QMutexLocker lock(&graph->preferredLock_);
-    if (graph->preferred_.empty())
-        return nullptr;  // the default order
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GValueArray* sorted = g_value_array_new(factories->n_values);
-    for (const auto& preferred : graph->preferred_) {
-        for (guint i = 0; i < factories->n_values; ++i) {
-            GValue* value = g_value_array_get_nth(factories, i);
-            if (g_value_get_object(value) == preferred.get())
-                g_value_array_append(sorted, value);
-        }
-    }
-    for (guint i = 0; i < factories->n_values; ++i) {
-        GValue* value = g_value_array_get_nth(factories, i);
-        const bool isPreferred = std::any_of(
-            graph->preferred_.begin(), graph->preferred_.end(),
-            [&](const auto& preferred) { return g_value_get_object(value) == preferred.get(); });
-        if (!isPreferred)
-            g_value_array_append(sorted, value);
-    }
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    return sorted;
+    preferred_.remove(factory);
 }
 
 void GstMediaGraph::releaseProviders() {
@@ -188,30 +159,44 @@ void GstMediaGraph::applyActive(bool active) {
     ++activation_;
     cancelRender();
     DTrack1_.stop();
-    if (!active) {
-        // The whole pipeline stops first: a provider stopping its element alone would wait
-        // on a streaming thread that waits for the pipeline.
-        gst_element_set_state(playbin_.get(), GST_STATE_NULL);
-        for (FilterProvider* provider : joined_)
-            provider->notify(FilterProvider::Notice::removing);
-        audioTracks_.reset();
-        dvd_.reset();
-        bluray_.reset();
-        sourceSetup_ = 0;
-        bus_.reset();
-        audioBin_.reset();
-        playbin_.reset();
-        releaseProviders();
-        requested_ = GraphState::NotInitialised;
+    releasePipeline();
+    requested_ = GraphState::NotInitialised;
+    if (active)
+        buildPipeline();
+    else
         qCDebug(lcGraph) << "released";
+}
+
+void GstMediaGraph::releasePipeline() {
+    if (!playbin_)
         return;
-    }
+    source_.reset();
+    bus_.reset();  // what the pipeline says from now on reaches no one
+    g_signal_handler_disconnect(playbin_.get(), elementAdded_);
+    // The pipeline stops, and its elements with it (the providers' too), on its worker after
+    // what was asked of it before; then it is freed there.
+    commands_.reset();
+    audioBin_.reset();
+    playbin_.reset();
+    releaseProviders();
+    pipelineUsed_ = false;
+    flushWaitsForPlay_ = false;
+    waitingSeekMs_.reset();
+}
+
+void GstMediaGraph::buildPipeline() {
     playbin_ = makeElement("playbin");
     if (!playbin_) {
         errorText_ = QStringLiteral("GStreamer playbin is not installed");
         qCWarning(lcGraph) << errorText_;
         return;
     }
+    {
+        const std::lock_guard locked(pipelines_->lock);
+        ++pipelines_->alive;
+    }
+    g_object_weak_ref(G_OBJECT(playbin_.get()), &Pipelines::freed,
+                      new std::shared_ptr<Pipelines>(pipelines_));
     ElementPtr video = sinks_.video ? sinks_.video() : videoOutput_.makeSink();
     ElementPtr audio = makeAudioSink();
     if (video)
@@ -219,26 +204,15 @@ void GstMediaGraph::applyActive(bool active) {
     if (audio)
         g_object_set(playbin_.get(), "audio-sink", audio.get(), nullptr);
     g_object_set(playbin_.get(), "volume", volume_, nullptr);
-    g_signal_connect(playbin_.get(), "deep-element-added", G_CALLBACK(onElementAdded), this);
+    elementAdded_ = preferred_.watch(playbin_.get());
     bus_ = std::make_unique<BusObserver>(playbin_.get());
-    bus_->installMessageFilter(*this, GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_ASYNC_DONE |
-                                          GST_MESSAGE_APPLICATION | GST_MESSAGE_ELEMENT);
-    audioTracks_ = std::make_unique<PlaybinAudioTracks>(playbin_.get(), [this] { seekFromHere(); });
+    bus_->installMessageFilter(*this, GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_ASYNC_DONE);
+    commands_ = std::make_unique<PipelineCommands>(playbin_.get());
     requested_ = GraphState::Stopped;
     qCDebug(lcGraph) << "active";
 }
 
-void GstMediaGraph::onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
-    if (startsWithOffset(element))
-        static_cast<GstMediaGraph*>(self)->offsetStreams_ = true;
-    // The autoplugger of each source asks here in which order to try the factories.
-    if (hasFactoryName(element, "uridecodebin"))
-        g_signal_connect(element, "autoplug-sort", G_CALLBACK(onAutoplugSort), self);
-}
-
 bool GstMediaGraph::processBusMessage(GstMessage* message) {
-    if (dvd_ && dvd_->handleBusMessage(message))
-        return true;
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR:
             handleError(message);
@@ -249,9 +223,10 @@ bool GstMediaGraph::processBusMessage(GstMessage* message) {
             emit graphComplete();
             return false;
         case GST_MESSAGE_ASYNC_DONE:
-            if (bluray_ && GST_MESSAGE_SRC(message) == GST_OBJECT(playbin_.get()))
-                bluray_->settled(queryPosition().value_or(0));
-            if (rendering_ && GST_MESSAGE_SRC(message) == GST_OBJECT(playbin_.get()))
+            if (GST_MESSAGE_SRC(message) != GST_OBJECT(playbin_.get()) || !source_)
+                return false;
+            settle();
+            if (rendering_)
                 finishRender(true);
             return false;
         default:
@@ -259,24 +234,29 @@ bool GstMediaGraph::processBusMessage(GstMessage* message) {
     }
 }
 
+void GstMediaGraph::settle() {
+    gint64 position = 0;
+    if (pipelineAnswers() && gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &position))
+        source_->settled(position);
+}
+
 void GstMediaGraph::handleError(GstMessage* message) {
     GError* raw = nullptr;
     gchar* debug = nullptr;
     gst_message_parse_error(message, &raw, &debug);
-    ErrorPtr error(raw);
+    const ErrorPtr error(raw);
     const QString text = QString::fromUtf8(error ? error->message : "");
     qCDebug(lcGraph) << "error:" << text << debug;
     g_free(debug);
     if (rendering_) {
-        errorText_ = text;
-        if (mode_ == GraphMode::Dvd)
-            errorText_ = error && error->domain == GST_CORE_ERROR &&
-                                 error->code == GST_CORE_ERROR_MISSING_PLUGIN
-                             ? dvd::decodersMissingText()
-                             : dvd::renderFailText();
+        errorText_ = error && source_ ? source_->renderErrorText(*error) : text;
         finishRender(false);
         return;
     }
+    reportBroken(text);
+}
+
+void GstMediaGraph::reportBroken(const QString& text) {
     // One item reports one error, however many elements fail after the first.
     if (errorReported_)
         return;
@@ -295,23 +275,31 @@ void GstMediaGraph::cancelRender() {
         bus_->discardPending();
 }
 
+void GstMediaGraph::stopPipeline() {
+    commands_->setState(GST_STATE_NULL);
+    // What the old item says while it stops is stale too.
+    commands_->post([discard = bus_->pendingDiscarder()](GstElement*) { discard(); });
+    bus_->discardPending();
+    flushWaitsForPlay_ = false;
+    waitingSeekMs_.reset();
+}
+
 void GstMediaGraph::finishRender(bool rendered) {
     if (!rendering_)
         return;
     rendering_ = false;
     prerollTimer_.stop();
     if (rendered) {
-        if (offsetStreams_) {
-            gint64 first = 0;
-            if (gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &first) && first > 0)
-                startOffset_ = first;
-        }
         rendered_ = true;
         requested_ = GraphState::Paused;
+        // Read now, while the pipeline answers: the list stands while its worker is busy.
+        if (AudioTracks* tracks = source_ ? source_->audioTracks() : nullptr) {
+            tracks->tracks();
+            tracks->current();
+        }
     } else {
-        gst_element_set_state(playbin_.get(), GST_STATE_NULL);
         // The other elements' errors about the same file are not news.
-        bus_->discardPending();
+        stopPipeline();
         requested_ = GraphState::Stopped;
     }
     // Always reported from the event loop, so the caller has finished its own step first.
@@ -325,53 +313,56 @@ void GstMediaGraph::finishRender(bool rendered) {
 }
 
 void GstMediaGraph::renderFile(const QString& path) {
-    if (!active())
-        setActive(true);
     cancelRender();
+    if (!active()) {
+        setActive(true);
+    } else if (pipelineUsed_) {
+        // A pipeline that played is not given another item while its worker may still be
+        // stopping it: the item gets a new one, and the old one goes as on a release.
+        ++activation_;
+        releasePipeline();
+        buildPipeline();
+    }
     rendered_ = false;
     errorReported_ = false;
-    lastDvdPositionMs_ = -1;
-    dvdStalledPolls_ = 0;
-    startOffset_ = 0;
-    offsetStreams_ = false;
     rate_ = 1.0;
+    lastPosition_.reset();
+    lastDurationMs_ = 0;
     rendering_ = true;
     if (!playbin_) {
         reportRenderFailure(errorText_);
         return;
     }
-    gst_element_set_state(playbin_.get(), GST_STATE_NULL);
-    bus_->discardPending();  // messages of the previous item are stale now
-    dvd_.reset();
-    bluray_.reset();
+    pipelineUsed_ = true;
     errorText_.clear();
-    if (mode_ == GraphMode::Dvd) {
-        if (!prepareDvd(path))
-            return;
-    } else if (dvd::BlurayPlaylist::isPlaylistPath(path)) {
-        QString error;
-        bluray_ = dvd::BluraySource::prepare(playbin_.get(), path, &error);
-        if (!bluray_) {
-            reportRenderFailure(error);
-            return;
-        }
-    } else {
-        const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
-        g_object_set(playbin_.get(), "uri", uri.constData(), nullptr);
+    const MediaKind kind = mediaKindOf(path);
+    source_ = makeMediaSource(kind, {playbin_.get(), *bus_, *commands_, *this});
+    if (QString error; !source_->attach(path, &error)) {
+        source_.reset();
+        reportRenderFailure(error);
+        return;
     }
-    qCDebug(lcGraph) << "render" << path;
+    qCDebug(lcGraph) << "render" << kindName(kind) << path;
+    commands_->setState(GST_STATE_PAUSED, [this, post = postBack_,
+                                           ticket = renderTicket_](GstStateChangeReturn result) {
+        post.post([this, ticket, result] { renderStateChanged(ticket, result); });
+    });
+    prerollTimer_.start(source_->prerollBound());
+}
 
-    const GstStateChangeReturn result = gst_element_set_state(playbin_.get(), GST_STATE_PAUSED);
+void GstMediaGraph::renderStateChanged(quint64 ticket, GstStateChangeReturn result) {
+    if (ticket != renderTicket_ || !rendering_)
+        return;
     if (result == GST_STATE_CHANGE_FAILURE) {
+        // The error message that says why comes first, when there is one.
         if (errorText_.isEmpty())
-            errorText_ = QStringLiteral("cannot play %1").arg(path);
+            errorText_ = QStringLiteral("cannot play the file");
         finishRender(false);
     } else if (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL) {
+        settle();
         finishRender(true);
-    } else {
-        // Waits for the first frame or the first error.
-        prerollTimer_.start(mode_ == GraphMode::Dvd ? kDvdPrerollTimeoutMs : kPrerollTimeoutMs);
     }
+    // Otherwise the first frame or the first error ends the render.
 }
 
 void GstMediaGraph::reportRenderFailure(const QString& text) {
@@ -388,57 +379,45 @@ void GstMediaGraph::reportRenderFailure(const QString& text) {
         Qt::QueuedConnection);
 }
 
-bool GstMediaGraph::prepareDvd(const QString& path) {
-    const QString folder = dvd::dvdFolderOf(path);
-    std::optional<dvd::DvdVolume> volume = dvd::DvdVolume::read(folder);
-    if (!volume) {
-        qCDebug(lcGraph) << "no DVD in" << folder;
-        reportRenderFailure(dvd::volumeInvalidText());
-        return false;
-    }
-    dvd_ = std::make_unique<dvd::GstDvdNavigation>(
-        playbin_.get(), std::move(*volume),
-        [this](int chapter) { emit dvdChapterStarted(chapter); });
-    // The folder goes to the source as it is; a URI would have to escape it.
-    g_object_set(playbin_.get(), "uri", "dvd://", nullptr);
-    if (sourceSetup_)
-        g_signal_handler_disconnect(playbin_.get(), sourceSetup_);
-    sourceSetup_ = g_signal_connect_data(
-        playbin_.get(), "source-setup",
-        G_CALLBACK(+[](GstElement*, GstElement* source, gpointer data) {
-            if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "device"))
-                g_object_set(source, "device", static_cast<const char*>(data), nullptr);
-        }),
-        g_strdup(QFile::encodeName(folder).constData()),
-        [](gpointer data, GClosure*) { g_free(data); }, GConnectFlags(0));
-    return true;
-}
-
-bool GstMediaGraph::requestState(GstState state, GraphState requested) {
-    if (!playbin_)
-        return false;
-    if (gst_element_set_state(playbin_.get(), state) == GST_STATE_CHANGE_FAILURE)
-        return false;
+void GstMediaGraph::requestState(GstState state, GraphState requested) {
+    commands_->setState(state);
     requested_ = requested;
-    if (requested == GraphState::Playing)
+    if (requested == GraphState::Playing) {
+        watch_.restart();
         DTrack1_.start();
-    else
+    } else {
         DTrack1_.stop();
-    return true;
+    }
 }
 
 bool GstMediaGraph::play() {
-    return requestState(GST_STATE_PLAYING, GraphState::Playing);
+    if (!playbin_)
+        return false;
+    requestState(GST_STATE_PLAYING, GraphState::Playing);
+    if (flushWaitsForPlay_ && source_) {
+        flushWaitsForPlay_ = false;
+        // Sent once the pipeline plays: the chosen stream is heard at once.
+        postFlush(waitingSeekMs_);
+        waitingSeekMs_.reset();
+    }
+    return true;
 }
+
 bool GstMediaGraph::pause() {
-    return requestState(GST_STATE_PAUSED, GraphState::Paused);
+    if (!playbin_)
+        return false;
+    requestState(GST_STATE_PAUSED, GraphState::Paused);
+    return true;
 }
 
 bool GstMediaGraph::stop() {
     // Stopped keeps the item and starts it again from its beginning.
-    if (!requestState(GST_STATE_READY, GraphState::Stopped))
+    if (!playbin_)
         return false;
+    requestState(GST_STATE_READY, GraphState::Stopped);
     rate_ = 1.0;
+    flushWaitsForPlay_ = false;
+    waitingSeekMs_.reset();
     return true;
 }
 
@@ -446,22 +425,55 @@ GraphState GstMediaGraph::state() const {
     return active() ? requested_ : GraphState::NotInitialised;
 }
 
-std::optional<qint64> GstMediaGraph::queryPosition() const {
-    gint64 position = 0;
-    if (!playbin_ || !gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &position))
-        return std::nullopt;
-    return position;
+void GstMediaGraph::flush(std::optional<qint64> positionMs) {
+    if (flushWaitsForPlay_) {
+        if (positionMs)
+            waitingSeekMs_ = positionMs;
+        return;
+    }
+    postFlush(positionMs);
+}
+
+void GstMediaGraph::postFlush(std::optional<qint64> positionMs) {
+    // A state change asked for just before (play after a stream choice) is finished first.
+    commands_->post([seek = source_->seekCommand(positionMs, rate_)](GstElement* pipeline) {
+        gst_element_get_state(pipeline, nullptr, nullptr, kSettleWait);
+        seek(pipeline);
+    });
+    watch_.restart();
 }
 
 void GstMediaGraph::setRate(double rate) {
-    // The transport stream demuxer plays a byte stream at normal speed only.
-    if (rate == rate_ || bluray_)
+    if (rate == rate_ || !source_ || !source_->rateChanges())
         return;
     rate_ = rate;
     if (!playbin_ || requested_ == GraphState::Stopped)
         return;
     // A flushing seek from where the item is: the rate then holds exactly.
-    seekFromHere();
+    flush(std::nullopt);
+}
+
+bool GstMediaGraph::seek(qint64 position) {
+    if (!playbin_ || !source_)
+        return false;
+    flush(position / 10'000);
+    return true;
+}
+
+void GstMediaGraph::streamChosen() {
+    if (!playbin_ || !source_)
+        return;
+    if (requested_ == GraphState::Playing) {
+        flush(std::nullopt);
+        return;
+    }
+    // A flush now would lock the paused pipeline up: it waits for play.
+    qCDebug(lcGraph) << "stream chosen while not playing: the flush waits for play";
+    flushWaitsForPlay_ = true;
+}
+
+void GstMediaGraph::flushing() {
+    watch_.restart();
 }
 
 void GstMediaGraph::clearGraph() {
@@ -470,51 +482,24 @@ void GstMediaGraph::clearGraph() {
     rendered_ = false;
     if (!playbin_)
         return;
-    gst_element_set_state(playbin_.get(), GST_STATE_NULL);
-    dvd_.reset();
-    bluray_.reset();
+    stopPipeline();
+    source_.reset();
     requested_ = GraphState::Stopped;
 }
 
 DvdNavigation* GstMediaGraph::dvdNavigation() {
-    return rendered_ && mode_ == GraphMode::Dvd ? dvd_.get() : nullptr;
+    return rendered_ && source_ ? source_->dvdNavigation() : nullptr;
 }
 
 AudioTracks* GstMediaGraph::audioTracks() {
-    return rendered_ && mode_ == GraphMode::Normal ? audioTracks_.get() : nullptr;
-}
-
-void GstMediaGraph::seekFromHere() {
-    // The demuxer cannot seek a playlist by time: it plays on from the nearest entry point.
-    if (bluray_) {
-        bluray_->seek(positionMs());
-        return;
-    }
-    if (const auto position = queryPosition())
-        gst_element_seek(playbin_.get(), rate_, GST_FORMAT_TIME,
-                         GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                         GST_SEEK_TYPE_SET, *position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    return rendered_ && source_ ? source_->audioTracks() : nullptr;
 }
 
 std::optional<qint64> GstMediaGraph::stopPosition() const {
-    if (bluray_)
-        return bluray_->durationMs() * 10'000;
-    gint64 duration = 0;
-    if (!playbin_ || !gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &duration) ||
-        duration <= 0)
+    const qint64 duration = durationMs();
+    if (duration <= 0)
         return std::nullopt;
-    return duration / 100;
-}
-
-bool GstMediaGraph::seek(qint64 position) {
-    if (!playbin_)
-        return false;
-    if (bluray_)
-        return bluray_->seek(position / 10'000);
-    return gst_element_seek(playbin_.get(), rate_, GST_FORMAT_TIME,
-                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            GST_SEEK_TYPE_SET, position * 100 + startOffset_, GST_SEEK_TYPE_NONE,
-                            GST_CLOCK_TIME_NONE);
+    return duration * 10'000;
 }
 
 void GstMediaGraph::setVolume(double volume) {
@@ -523,54 +508,50 @@ void GstMediaGraph::setVolume(double volume) {
         g_object_set(playbin_.get(), "volume", volume_, nullptr);
 }
 
+bool GstMediaGraph::pipelineAnswers() const {
+    // While the worker changes the pipeline's state, playbin holds its lock for as long as a
+    // source takes to open (a share that hangs, a disc spinning up), and a query would wait
+    // that long: the last answers stand until the worker is idle again.
+    return playbin_ && source_ && commands_->idle();
+}
+
 qint64 GstMediaGraph::durationMs() const {
-    if (bluray_)
-        return bluray_->durationMs();
-    gint64 duration = 0;
-    if (!playbin_ || !gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &duration))
-        return 0;
-    return qMax<gint64>(0, duration) / GST_MSECOND;
+    if (pipelineAnswers())
+        lastDurationMs_ = source_->durationMs();
+    return source_ ? lastDurationMs_ : 0;
 }
 
 qint64 GstMediaGraph::positionMs() const {
-    if (bluray_)
-        return bluray_->positionMs(queryPosition().value_or(0));
-    const qint64 position = qMax<qint64>(0, queryPosition().value_or(0) - startOffset_);
-    const qint64 duration = durationMs();
-    const qint64 ms = position / GST_MSECOND;
-    return duration > 0 ? qMin(ms, duration) : ms;
-}
-
-void GstMediaGraph::watchDvdStall(qint64 titlePositionMs) {
-    // The DVD source cannot decode some streams (MPEG-1 Layer II audio) and then stands
-    // still without a word: a title that does not move while playing counts as broken.
-    if (titlePositionMs != lastDvdPositionMs_ || requested_ != GraphState::Playing) {
-        lastDvdPositionMs_ = titlePositionMs;
-        dvdStalledPolls_ = 0;
-        return;
-    }
-    if (++dvdStalledPolls_ < kDvdStallPolls || errorReported_)
-        return;
-    qCDebug(lcGraph) << "DVD title stands still at" << titlePositionMs << "ms";
-    errorReported_ = true;
-    errorText_ = dvd::decodersMissingText();
-    DTrack1_.stop();
-    requested_ = GraphState::Stopped;
-    emit streamErrorStopped();
+    if (pipelineAnswers())
+        lastPosition_ = source_->positionMs();
+    return source_ ? lastPosition_.value_or(0) : 0;
 }
 
 void GstMediaGraph::poll() {
-    if (!playbin_)
+    if (!source_)
         return;
-    if (mode_ == GraphMode::Dvd) {
-        if (dvd_ && dvd_->inTitle()) {
-            const qint64 position = dvd_->titlePositionMs();
-            watchDvdStall(position);
-            emit dvdCurrentTime(position);
-        }
+    // A worker that never comes back leaves the item standing where it was last seen.
+    const bool answers = pipelineAnswers();
+    if (answers)
+        lastPosition_ = source_->positionMs();
+    if (watch_.poll(lastPosition_)) {
+        reportBroken(source_->stallText(*lastPosition_));
         return;
     }
-    emit positionPolled(positionMs(), durationMs());
+    if (answers && lastPosition_)
+        source_->reportPosition(*this, *lastPosition_);
+}
+
+void GstMediaGraph::itemPosition(qint64 positionMs, qint64 durationMs) {
+    emit positionPolled(positionMs, durationMs);
+}
+
+void GstMediaGraph::titlePosition(qint64 titlePositionMs) {
+    emit dvdCurrentTime(titlePositionMs);
+}
+
+void GstMediaGraph::chapterStarted(int chapter) {
+    emit dvdChapterStarted(chapter);
 }
 
 }  // namespace reelvista::playback

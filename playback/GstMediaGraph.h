@@ -1,39 +1,50 @@
 #pragma once
 
-#include <QMutex>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "playback/BusObserver.h"
-#include "playback/GstHandles.h"
 #include "playback/MediaGraph.h"
+#include "playback/PreferredFactories.h"
 #include "playback/VideoOutput.h"
 #include "playback/balancer/GraphComponent.h"
+#include "playback/core/BusObserver.h"
+#include "playback/core/GstHandles.h"
+#include "playback/core/MediaSource.h"
+#include "playback/core/PipelineCommands.h"
+#include "playback/core/PostBack.h"
+#include "playback/core/StallWatch.h"
 
 namespace reelvista::playback {
 
-class PlaybinAudioTracks;
-namespace dvd {
-class GstDvdNavigation;
-class BluraySource;
-}  // namespace dvd
-
 // Makers of the sinks a render uses; an empty maker picks the default (the pictures for the
-// video window, the system's audio output).
+// video window, the system's audio output). A pipeline the graph lets go stops on its worker,
+// so its sinks may still call back for a moment; the graph's destructor waits for them.
 struct GraphSinks {
     std::function<ElementPtr()> video;
     std::function<ElementPtr()> audio;
 };
 
-// The media graph on GStreamer's playbin. Its bus is watched by a BusObserver; the graph
-// itself handles errors, the end of the media and the end of prerolling; its video output
-// hands the pictures to the video window. Attached providers (the channel balancer) put their
-// element in front of the audio sink at each activation.
-class GstMediaGraph : public MediaGraph, public GraphComponent, private BusMessageFilter {
+// The media graph on GStreamer's playbin. The current item is a MediaSource of its kind,
+// which the graph asks for whatever differs between kinds. Its bus is watched by a
+// BusObserver; the graph itself handles errors, the end of the media and the end of
+// prerolling; its video output hands the pictures to the video window. Attached providers
+// (the channel balancer) put their element in front of the audio sink of each pipeline the
+// graph builds: at each activation, and for each item after the first, which gets a pipeline
+// of its own.
+//
+// The interface thread never waits on the pipeline: state changes, seeks and the release go
+// to the pipeline's command worker, and the graph answers from what it asked for. Only the
+// graph's destructor waits, a few seconds at most, for its pipelines to be freed. A flush
+// while the pipeline is paused just after another audio stream was chosen locks GStreamer up
+// for good (the demuxer's flush waits on the paused sinks); such a flush, and any seek asked
+// for meanwhile, waits until the item plays again.
+class GstMediaGraph : public MediaGraph,
+                      public GraphComponent,
+                      private BusMessageFilter,
+                      private SourceListener {
     Q_OBJECT
   public:
     explicit GstMediaGraph(GraphSinks sinks = {}, QObject* parent = nullptr);
@@ -42,9 +53,9 @@ class GstMediaGraph : public MediaGraph, public GraphComponent, private BusMessa
     // Where the default video sink's pictures go.
     VideoOutput& videoOutput() { return videoOutput_; }
 
-    // Providers join at each activation, or at once while the graph is active, in front of
+    // Providers join each new pipeline, or at once while the graph is active, in front of
     // the audio sink; one removed while the graph is active stays in it, as it is, until
-    // the graph is released.
+    // that pipeline is released.
     void insertProvider(FilterProvider& provider) override;
     void removeProvider(FilterProvider& provider) override;
 
@@ -52,8 +63,6 @@ class GstMediaGraph : public MediaGraph, public GraphComponent, private BusMessa
     void addPreferredFactory(GstElementFactory* factory);
     void removePreferredFactory(GstElementFactory* factory);
 
-    void setMode(GraphMode mode) override { mode_ = mode; }
-    GraphMode mode() const override { return mode_; }
     void setActive(bool active) override;
     bool active() const override { return playbin_ != nullptr; }
     void renderFile(const QString& path) override;
@@ -71,53 +80,63 @@ class GstMediaGraph : public MediaGraph, public GraphComponent, private BusMessa
     AudioTracks* audioTracks() override;
     DvdNavigation* dvdNavigation() override;
 
-    // Where the item is and how long it lasts, in milliseconds from its start (0 unknown).
+    // Where the item is and how long it lasts, in milliseconds from its start (0 unknown);
+    // while the pipeline's worker is busy, what the pipeline said last.
     qint64 positionMs() const;
     qint64 durationMs() const;
 
-    // The pipeline and its bus, for the parts that drive it directly (stream selection,
-    // DVD control); null while the graph is inactive.
+    // The pipeline and its bus, for tests and the parts that look at it directly; null while
+    // the graph is inactive.
     GstElement* pipeline() const { return playbin_.get(); }
     BusObserver* busObserver() const { return bus_.get(); }
+    // Commands handed to the pipeline's worker that have not finished yet.
+    int pendingCommands() const { return commands_ ? commands_->pending() : 0; }
 
   private:
     bool processBusMessage(GstMessage* message) override;
-    static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
-    static GValueArray* onAutoplugSort(GstElement* bin, GstPad* pad, GstCaps* caps,
-                                       GValueArray* factories, gpointer self);
+    void itemPosition(qint64 positionMs, qint64 durationMs) override;
+    void titlePosition(qint64 titlePositionMs) override;
+    void chapterStarted(int chapter) override;
+    void streamChosen() override;
+    void flushing() override;
 
+    void settle();
     void handleError(GstMessage* message);
     void reportRenderFailure(const QString& text);
-    bool prepareDvd(const QString& path);
+    void renderStateChanged(quint64 ticket, GstStateChangeReturn result);
     void finishRender(bool rendered);
     void cancelRender();
-    bool requestState(GstState state, GraphState requested);
-    std::optional<qint64> queryPosition() const;
-    void seekFromHere();
+    void stopPipeline();
+    void requestState(GstState state, GraphState requested);
+    void flush(std::optional<qint64> positionMs);
+    void postFlush(std::optional<qint64> positionMs);
+    bool pipelineAnswers() const;
     void poll();
-    void watchDvdStall(qint64 titlePositionMs);
+    void reportBroken(const QString& text);
     void applyActive(bool active);
+    void buildPipeline();
+    void releasePipeline();
     ElementPtr makeAudioSink();
     void joinWhileActive(FilterProvider& provider);
     void releaseProviders();
 
     GraphSinks sinks_;
     VideoOutput videoOutput_;
+    PostBack postBack_{this};
     std::vector<FilterProvider*> providers_;
     std::vector<FilterProvider*> joined_;  // providers whose element the graph holds
-    QMutex preferredLock_;                 // the autoplugger reads them on streaming threads
-    std::vector<GstObjectPtr<GstElementFactory>> preferred_;
+    PreferredFactories preferred_;
     ElementPtr playbin_;
-    ElementPtr audioBin_;     // the audio sink bin the providers join
-    quint64 activation_ = 0;  // counts activations and releases
+    ElementPtr audioBin_;        // the audio sink bin the providers join
+    quint64 activation_ = 0;     // counts pipelines built and released
+    bool pipelineUsed_ = false;  // an item was given to the pipeline
+    gulong elementAdded_ = 0;
     std::unique_ptr<BusObserver> bus_;
-    std::unique_ptr<PlaybinAudioTracks> audioTracks_;
-    std::unique_ptr<dvd::GstDvdNavigation> dvd_;  // the DVD of the last render in DVD mode
-    std::unique_ptr<dvd::BluraySource> bluray_;   // the Blu-ray playlist of the last render
-    gulong sourceSetup_ = 0;                      // hands the DVD folder to the source
-    qint64 lastDvdPositionMs_ = -1;
-    int dvdStalledPolls_ = 0;
-    GraphMode mode_ = GraphMode::Normal;
+    std::unique_ptr<PipelineCommands> commands_;
+    std::unique_ptr<MediaSource> source_;  // the item of the last render
+    struct Pipelines;                      // how many of the graph's pipelines still live
+    std::shared_ptr<Pipelines> pipelines_;
+    StallWatch watch_;
     GraphState requested_ = GraphState::NotInitialised;
     double rate_ = 1.0;
     double volume_ = 0.5;
@@ -126,8 +145,12 @@ class GstMediaGraph : public MediaGraph, public GraphComponent, private BusMessa
     bool rendered_ = false;     // the current item was rendered
     quint64 renderTicket_ = 0;  // a queued outcome of an older render is dropped
     bool errorReported_ = false;
-    qint64 startOffset_ = 0;  // first timestamp of streams that do not start at 0
-    std::atomic<bool> offsetStreams_{false};
+    // A stream was chosen while the item did not play: its flush waits for play, and so does
+    // a seek asked for meanwhile (to this place, or from where the item stands).
+    bool flushWaitsForPlay_ = false;
+    std::optional<qint64> waitingSeekMs_;
+    mutable std::optional<qint64> lastPosition_;  // as last read from the pipeline
+    mutable qint64 lastDurationMs_ = 0;
     QTimer prerollTimer_;
     QTimer DTrack1_;
 };

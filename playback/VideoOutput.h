@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista::playback {
 

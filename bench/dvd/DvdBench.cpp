@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "playback/DvdNavigation.h"
 #include "playback/GstMediaGraph.h"
+#include "playback/core/DvdNavigation.h"
 
 using namespace reelvista;
 using namespace reelvista::playback;
@@ -121,7 +121,6 @@ void ourRound(const QString& folder, Rounds& rounds) {
     video.clock.start();
     audio.clock = video.clock;
     GstMediaGraph graph({[&] { return watchedSink(video); }, [&] { return watchedSink(audio); }});
-    graph.setMode(GraphMode::Dvd);
     video.arm(false);
     const qint64 start = video.clock.nsecsElapsed();
     graph.renderFile(folder + "/VIDEO_TS/VIDEO_TS.IFO");

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "playback/AudioTracks.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/balancer/BalancerRegistration.h"
 #include "playback/balancer/TBalancer.h"
+#include "playback/core/AudioTracks.h"
 
 using namespace reelvista;
 using namespace reelvista::playback;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista {
 

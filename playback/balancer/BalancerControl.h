@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "playback/GstHandles.h"
 #include "playback/balancer/TBalancerFilter.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista {
 

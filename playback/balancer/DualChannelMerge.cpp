@@ -1,6 +1,6 @@
 #include "playback/balancer/DualChannelMerge.h"
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista {
 namespace {

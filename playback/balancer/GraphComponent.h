@@ -31,7 +31,8 @@ class FilterProvider {
 // What a provider needs of the graph component. While the graph is active, inserting a
 // provider sends it adding, takes its element and sends added; removing sends removing,
 // drops the element and sends removed. Activation and deactivation do the same for every
-// provider on the list.
+// provider on the list. A graph whose pipeline goes on running for a while (it stops on a
+// worker of its own) sends removed alone: the element then stops with that pipeline.
 class GraphComponent {
   public:
     virtual void insertProvider(FilterProvider& provider) = 0;

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "playback/GstHandles.h"
 #include "playback/balancer/GraphComponent.h"
 #include "playback/balancer/TAudioChannel.h"
 #include "playback/balancer/TBalancerFilter.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "playback/GstHandles.h"
 #include "playback/balancer/TAudioChannel.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista {
 

@@ -3,15 +3,27 @@
 #include <gst/app/gstappsrc.h>
 
 #include "platform/LogCategories.h"
+#include "playback/core/GstHandles.h"
+#include "playback/core/ItemFailureTexts.h"
 
 namespace reelvista::playback::dvd {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+constexpr auto kPrerollBound = 10s;
 // libbluray reads whole aligned units of 32 source packets.
 constexpr int kUnit = 6144;
 constexpr int kReadUnits = 8;
 constexpr qint64 kNone = -1;
+
+std::optional<qint64> pipelinePosition(GstElement* pipeline) {
+    gint64 position = 0;
+    if (!gst_element_query_position(pipeline, GST_FORMAT_TIME, &position))
+        return std::nullopt;
+    return position;
+}
 
 }  // namespace
 
@@ -20,6 +32,13 @@ struct BluraySource::Feed {
     std::unique_ptr<BlurayPlaylist> playlist;
     // The playlist time where the reading (re)started, until its first frame is shown.
     std::atomic<qint64> restartMs{0};
+
+    // The playlist time (ms) of a pipeline position (ns), given the position of time 0.
+    qint64 positionMs(qint64 pipelinePosition, qint64 offset) const {
+        const qint64 restart = restartMs.load();
+        const qint64 ms = restart != kNone ? restart : (pipelinePosition - offset) / GST_MSECOND;
+        return qBound<qint64>(0, ms, playlist->durationMs());
+    }
 };
 
 namespace {
@@ -28,27 +47,28 @@ using FeedPtr = std::shared_ptr<BluraySource::Feed>;
 
 }  // namespace
 
-std::unique_ptr<BluraySource> BluraySource::prepare(GstElement* playbin, const QString& path,
-                                                    QString* error) {
-    std::unique_ptr<BlurayPlaylist> playlist = BlurayPlaylist::open(path, error);
-    if (!playlist)
-        return nullptr;
-    qCDebug(lcGraph) << "Blu-ray playlist" << path << playlist->durationMs() << "ms in"
-                     << playlist->clips().size() << "clips," << playlist->size() << "bytes";
-    return std::unique_ptr<BluraySource>(
-        new BluraySource(playbin, std::make_shared<Feed>(std::move(playlist))));
-}
-
-BluraySource::BluraySource(GstElement* playbin, std::shared_ptr<Feed> feed)
-    : playbin_(newRef(playbin)), feed_(std::move(feed)) {
-    g_object_set(playbin, "uri", "appsrc://", nullptr);
-    sourceSetup_ = g_signal_connect_data(
-        playbin, "source-setup", G_CALLBACK(onSourceSetup), new FeedPtr(feed_),
-        [](gpointer data, GClosure*) { delete static_cast<FeedPtr*>(data); }, GConnectFlags(0));
-}
+BluraySource::BluraySource(const SourceContext& context)
+    : context_(context), tracks_(context.playbin, context.commands, [listener = &context.listener] {
+          listener->streamChosen();
+      }) {}
 
 BluraySource::~BluraySource() {
-    g_signal_handler_disconnect(playbin_.get(), sourceSetup_);
+    if (sourceSetup_)
+        g_signal_handler_disconnect(context_.playbin, sourceSetup_);
+}
+
+bool BluraySource::attach(const QString& path, QString* error) {
+    std::unique_ptr<BlurayPlaylist> playlist = BlurayPlaylist::open(path, error);
+    if (!playlist)
+        return false;
+    qCDebug(lcGraph) << "Blu-ray playlist" << path << playlist->durationMs() << "ms in"
+                     << playlist->clips().size() << "clips," << playlist->size() << "bytes";
+    feed_ = std::make_shared<Feed>(std::move(playlist));
+    g_object_set(context_.playbin, "uri", "appsrc://", nullptr);
+    sourceSetup_ = g_signal_connect_data(
+        context_.playbin, "source-setup", G_CALLBACK(onSourceSetup), new FeedPtr(feed_),
+        [](gpointer data, GClosure*) { delete static_cast<FeedPtr*>(data); }, GConnectFlags(0));
+    return true;
 }
 
 void BluraySource::onSourceSetup(GstElement*, GstElement* source, gpointer data) {
@@ -95,33 +115,61 @@ void BluraySource::onSourceSetup(GstElement*, GstElement* source, gpointer data)
                               [](gpointer user) { delete static_cast<FeedPtr*>(user); });
 }
 
+std::chrono::milliseconds BluraySource::prerollBound() const {
+    return kPrerollBound;
+}
+
+QString BluraySource::prerollTimeoutText() const {
+    return playback::prerollTimeoutText(kPrerollBound);
+}
+
+QString BluraySource::stallText(qint64 positionMs) const {
+    return standingStillText(positionMs);
+}
+
 qint64 BluraySource::durationMs() const {
-    return feed_->playlist->durationMs();
+    return feed_ ? feed_->playlist->durationMs() : 0;
 }
 
 void BluraySource::settled(qint64 pipelinePosition) {
+    if (!feed_)
+        return;
     const qint64 restart = feed_->restartMs.exchange(kNone);
     if (restart != kNone)
         offset_ = pipelinePosition - restart * GST_MSECOND;
 }
 
-qint64 BluraySource::positionMs(qint64 pipelinePosition) const {
-    const qint64 restart = feed_->restartMs.load();
-    const qint64 ms = restart != kNone ? restart : (pipelinePosition - offset_) / GST_MSECOND;
-    return qBound<qint64>(0, ms, durationMs());
+std::optional<qint64> BluraySource::positionMs() const {
+    if (!feed_)
+        return std::nullopt;
+    return feed_->positionMs(pipelinePosition(context_.playbin).value_or(0), offset_);
 }
 
-bool BluraySource::seek(qint64 ms) {
-    const std::optional<BlurayPlaylist::SeekPoint> point = feed_->playlist->seekTime(ms);
-    GstElement* raw = nullptr;
-    g_object_get(playbin_.get(), "source", &raw, nullptr);
-    const ElementPtr source(raw);
-    if (!point || !source)
-        return false;
-    qCDebug(lcGraph) << "Blu-ray seek to" << ms << "ms: entry point at" << point->ms << "ms, byte"
-                     << point->bytes;
-    return gst_element_seek(source.get(), 1.0, GST_FORMAT_BYTES, GST_SEEK_FLAG_FLUSH,
-                            GST_SEEK_TYPE_SET, gint64(point->bytes), GST_SEEK_TYPE_NONE, -1);
+void BluraySource::reportPosition(SourceListener& listener, qint64 positionMs) const {
+    listener.itemPosition(positionMs, durationMs());
+}
+
+PipelineCommands::Command BluraySource::seekCommand(std::optional<qint64> positionMs,
+                                                    double) const {
+    // The demuxer cannot seek a playlist by time: the source moves to the nearest entry point
+    // before it and plays on from there.
+    return [feed = feed_, offset = offset_, positionMs](GstElement* pipeline) {
+        if (!feed)
+            return;
+        const qint64 ms = positionMs
+                              ? *positionMs
+                              : feed->positionMs(pipelinePosition(pipeline).value_or(0), offset);
+        const std::optional<BlurayPlaylist::SeekPoint> point = feed->playlist->seekTime(ms);
+        GstElement* raw = nullptr;
+        g_object_get(pipeline, "source", &raw, nullptr);
+        const ElementPtr source(raw);
+        if (!point || !source)
+            return;
+        qCDebug(lcGraph) << "Blu-ray seek to" << ms << "ms: entry point at" << point->ms
+                         << "ms, byte" << point->bytes;
+        gst_element_seek(source.get(), 1.0, GST_FORMAT_BYTES, GST_SEEK_FLAG_FLUSH,
+                         GST_SEEK_TYPE_SET, gint64(point->bytes), GST_SEEK_TYPE_NONE, -1);
+    };
 }
 
 }  // namespace reelvista::playback::dvd

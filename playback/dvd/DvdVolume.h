@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "playback/DvdNavigation.h"
+#include "playback/core/DvdNavigation.h"
 
 namespace reelvista::playback::dvd {
 

@@ -1,36 +1,39 @@
 #pragma once
 
-#include <QMutex>
 #include <QTimer>
 
 #include <gst/gst.h>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
+#include <optional>
 
-#include "playback/DvdNavigation.h"
+#include "playback/core/BusObserver.h"
+#include "playback/core/DvdNavigation.h"
+#include "playback/core/PipelineCommands.h"
+#include "playback/dvd/DvdStreamChoice.h"
 #include "playback/dvd/DvdVolume.h"
 
 namespace reelvista::playback::dvd {
 
-// A DVD playing in a playbin through GStreamer's DVD source (rsndvdbin). All knowledge of
-// that plugin's insides lives here: its source child "dvdsrc" (the first-play program, the
-// stream events it sends down) and its demuxer child "dvddemux" (where a stream choice is
-// sent). The disc asks for its own streams again at every cell; those requests are
-// rewritten to the user's choice as they pass.
-class GstDvdNavigation : public DvdNavigation {
+// A DVD playing in a playbin through GStreamer's DVD source (rsndvdbin): its titles and
+// chapters as the source names them, its menus and their buttons, chapter jumps and fast
+// motion, and, through DvdStreamChoice, its audio and subtitle streams. Navigation events and
+// seeks go to the pipeline's command worker in the order they were given, and what they need
+// to know of the pipeline (where the title stands, the picture's size) is read there.
+class GstDvdNavigation : public DvdNavigation, private BusMessageFilter {
   public:
-    // chapterStarted runs on this thread with the chapter number, or 0 for a menu.
-    GstDvdNavigation(GstElement* playbin, DvdVolume volume,
-                     std::function<void(int chapter)> chapterStarted);
+    struct Context {
+        GstElement* playbin;  // the graph's; outlives this object, as do the bus and commands
+        BusObserver& bus;
+        PipelineCommands& commands;
+        std::function<void(int chapter)> chapterStarted;  // 0 for a menu
+        std::function<void()> flushing;                   // a command flushes the pipeline
+    };
+    GstDvdNavigation(Context context, DvdVolume volume);
     ~GstDvdNavigation() override;
     GstDvdNavigation(const GstDvdNavigation&) = delete;
     GstDvdNavigation& operator=(const GstDvdNavigation&) = delete;
-
-    // Bus messages of the pipeline (application and element messages); true when handled
-    // here.
-    bool handleBusMessage(GstMessage* message);
 
     bool inTitle() const { return title_ > 0; }
     int chapter() const { return chapter_; }
@@ -55,32 +58,29 @@ class GstDvdNavigation : public DvdNavigation {
     bool selectSubtitle(int index) override;
     bool setSubtitlesOn(bool on) override;
 
-    // Shared with the streaming threads; outlives this object while a callback runs.
-    struct Streams;
-    // Events on their way to the pipeline, shared with the worker that sends them.
-    struct EventQueue;
+    // Where the source's title tags are probed; shared with the streaming threads.
+    struct TagProbe;
 
   private:
+    bool processBusMessage(GstMessage* message) override;
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer data);
     void titleTag(const QString& title);
     bool seekChapter(int step);
-    bool seekAtRate(double rate, GstSeekFlags flags, gint64 position);
+    void seekFromHere(double rate, GstSeekFlags flags, gint64 back);
     void rewindStep();
-    std::optional<QPoint> picturePoint(QPoint windowPosition, QSize windowSize) const;
-    bool sendToDemuxer(GstStructure* structure, bool flushFirst = false);
-    void sendLater(std::initializer_list<GstEvent*> events);
 
-    GstElement* playbin_;  // owned by the graph, which outlives this object
+    Context context_;
     DvdVolume volume_;
-    std::function<void(int)> chapterStarted_;
-    std::shared_ptr<Streams> streams_;
-    std::shared_ptr<EventQueue> events_;
-    gulong elementAddedHandler_ = 0;
+    DvdStreamChoice streams_;
+    std::shared_ptr<TagProbe> tagProbe_;
+    gulong elementAdded_ = 0;
     int title_ = 0;  // 0: a menu or nothing yet
     int chapter_ = 0;
     bool menuAnnounced_ = false;
     bool pointerOverButton_ = false;
     double rate_ = 1.0;
+    mutable qint64 lastPositionMs_ = 0;  // as the pipeline last answered
+    mutable qint64 lastLengthMs_ = 0;
     QTimer rewind_;
 };
 

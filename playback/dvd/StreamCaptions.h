@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "playback/DvdNavigation.h"
+#include "playback/core/DvdNavigation.h"
 
 namespace reelvista::playback::dvd {
 

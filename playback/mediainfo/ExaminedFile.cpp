@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include "playback/core/MediaKind.h"
+
 namespace reelvista::mediainfo {
 
 namespace {
@@ -41,21 +43,22 @@ QString existingSpelling(const QString& path) {
 
 }  // namespace
 
-bool isKaraokeFile(const QString& path) {
-    const QString extension = QFileInfo(path).suffix().toUpper();
-    return extension == QLatin1String("CDG") || extension == QLatin1String("LRC") ||
-           extension == QLatin1String("KAR");
-}
-
 ExaminedFile examinedFileFor(const QString& playedPath) {
     QString path = playedPath;
-    if (isKaraokeFile(path)) {
-        path = existingSpelling(path.left(path.size() - 4) + kSoundExtension);
-        if (!isFile(path))
-            return {path, ExaminedState::SoundMissing};
+    switch (playback::capabilitiesOf(playedPath).examined) {
+        case playback::ExaminedFile::SoundBeside:
+            path = existingSpelling(path.left(path.size() - QFileInfo(path).suffix().size() - 1) +
+                                    kSoundExtension);
+            if (!isFile(path))
+                return {path, ExaminedState::SoundMissing};
+            break;
+        case playback::ExaminedFile::FirstVideoObject:
+            if (QFileInfo(path).fileName().toUpper() == kDvdStartFile)
+                path = existingSpelling(folderPart(path) + kFirstVideoObject);
+            break;
+        case playback::ExaminedFile::Itself:
+            break;
     }
-    if (QFileInfo(path).fileName().toUpper() == kDvdStartFile)
-        path = existingSpelling(folderPart(path) + kFirstVideoObject);
     return {path, isFile(path) ? ExaminedState::Ready : ExaminedState::FileMissing};
 }
 

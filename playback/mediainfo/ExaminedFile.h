@@ -16,14 +16,10 @@ struct ExaminedFile {
     ExaminedState state = ExaminedState::FileMissing;
 };
 
-// True for the karaoke text and graphics files (".CDG", ".LRC", ".KAR" in any case), whose
-// sound is an MP3 file of the same name.
-bool isKaraokeFile(const QString& path);
-
-// The file whose media describe a played item: the MP3 file of a karaoke text or graphics
-// file, "VTS_01_1.VOB" (the first title set's first video object) for a DVD folder's
-// "VIDEO_TS.IFO", otherwise the file itself. Names that the rule makes are also found when
-// the disk spells them in another letter case.
+// The file whose media describe a played item, as its kind says: the MP3 file of a karaoke
+// text or graphics file, "VTS_01_1.VOB" (the first title set's first video object) for a DVD
+// folder's "VIDEO_TS.IFO", otherwise the file itself. Names that the rule makes are also found
+// when the disk spells them in another letter case.
 ExaminedFile examinedFileFor(const QString& playedPath);
 
 }  // namespace reelvista::mediainfo

@@ -4,9 +4,10 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "playback/AudioTracks.h"
-#include "playback/DvdNavigation.h"
 #include "playback/MediaGraph.h"
+#include "playback/core/AudioTracks.h"
+#include "playback/core/DvdNavigation.h"
+#include "playback/core/MediaKind.h"
 
 namespace reelvista::test {
 
@@ -95,8 +96,6 @@ class FakeMediaGraph : public playback::MediaGraph {
     FakeAudioTracks tracks;
     FakeDvdNavigation dvd;
 
-    void setMode(playback::GraphMode mode) override { mode_ = mode; }
-    playback::GraphMode mode() const override { return mode_; }
     void setActive(bool active) override {
         ++ticket_;
         renderPending_ = false;
@@ -113,6 +112,7 @@ class FakeMediaGraph : public playback::MediaGraph {
             setActive(true);
         ++ticket_;
         rendered << path;
+        dvdRendered_ = playback::capabilitiesOf(path).dvdNavigation;
         renderPending_ = true;
         itemRendered_ = false;
         if (!holdRenders)
@@ -154,10 +154,10 @@ class FakeMediaGraph : public playback::MediaGraph {
     void setVolume(double v) override { volume = v; }
     QString errorText() const override { return QStringLiteral("broken"); }
     playback::AudioTracks* audioTracks() override {
-        return itemRendered_ && mode_ == playback::GraphMode::Normal ? &tracks : nullptr;
+        return itemRendered_ && !dvdRendered_ ? &tracks : nullptr;
     }
     playback::DvdNavigation* dvdNavigation() override {
-        return itemRendered_ && mode_ == playback::GraphMode::Dvd ? &dvd : nullptr;
+        return itemRendered_ && dvdRendered_ ? &dvd : nullptr;
     }
 
     void complete() { emit graphComplete(); }
@@ -174,7 +174,7 @@ class FakeMediaGraph : public playback::MediaGraph {
         return true;
     }
 
-    playback::GraphMode mode_ = playback::GraphMode::Normal;
+    bool dvdRendered_ = false;  // the last render was of a DVD
     playback::GraphState state_ = playback::GraphState::NotInitialised;
     bool active_ = false;
     bool renderPending_ = false;

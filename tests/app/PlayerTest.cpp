@@ -3,6 +3,10 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+
 #include "app/Player.h"
 #include "library/PlayList.h"
 #include "tests/app/FakeMediaGraph.h"
@@ -295,6 +299,55 @@ TEST_F(PlayerTest, LyricItemEndsEarlyNearItsEnd) {
     ASSERT_TRUE(waitForItems(2));
 }
 
+// What the player lets the user do follows the kind of the item, known from its path.
+struct KindCase {
+    const char* file;
+    bool seeks;      // the position bar moves the item
+    bool endsEarly;  // the item ends with 2.5 s of its media left
+    bool speeds;     // the speed buttons change the rate
+};
+void PrintTo(const KindCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
+class ItemKindTest : public PlayerTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(ItemKindTest, ControlsFollowWhatTheKindAllows) {
+    const KindCase& c = GetParam();
+    QDir(folder_.path()).mkpath("VIDEO_TS");
+    addRows({QString::fromLatin1(c.file), "next.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitUntil([&] { return player_.state() == Player::State::Playing; }));
+
+    player_.TrackBar_MainMouseDown();
+    player_.TrackBar_MainMouseUp(5000, 10000);
+    EXPECT_EQ(graph_.lastSeek, c.seeks ? std::optional<qint64>(20'000'000) : std::nullopt);
+
+    player_.Btn_FastplayClick();
+    EXPECT_EQ(graph_.rate(), c.speeds ? 2.0 : 1.0);
+    EXPECT_EQ(graph_.state(), GraphState::Playing);
+    if (c.speeds)
+        player_.Btn_PlayClick();  // back to normal speed
+
+    graph_.poll(2000, 4000);  // 2 whole seconds left
+    EXPECT_EQ(view_.status[0], c.endsEarly ? QStringLiteral("准备") : QStringLiteral("正在播放"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ItemKindTest,
+                         ::testing::Values(KindCase{"film.mkv", true, false, true},
+                                           KindCase{"song.cdg", false, true, true},
+                                           KindCase{"song.LRC", false, true, true},
+                                           KindCase{"song.kar", false, false, true},
+                                           KindCase{"00000.MPLS", true, false, false},
+                                           KindCase{"VIDEO_TS/VIDEO_TS.IFO", true, false, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char ch) { return !isalnum(ch); },
+                                 '_');
+                             return name;
+                         });
+
 TEST_F(PlayerTest, ClosingDuringTheSwitchStartsNothing) {
     addRows({"one.mkv"});
     player_.setWaits({200, 0});
@@ -311,7 +364,8 @@ TEST_F(PlayerTest, ADvdRowRendersItsFolderInDvdModeAndPlays) {
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
     ASSERT_TRUE(waitUntil([&] { return player_.state() == Player::State::Playing; }));
-    EXPECT_EQ(graph_.mode(), reelvista::playback::GraphMode::Dvd);
+    EXPECT_NE(graph_.dvdNavigation(), nullptr);
+    EXPECT_EQ(graph_.audioTracks(), nullptr);
     EXPECT_TRUE(player_.DvdMode());
     EXPECT_EQ(graph_.state(), GraphState::Playing);
     EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
@@ -326,7 +380,9 @@ TEST_F(PlayerTest, ADvdThatCannotPlayShowsItsErrorAndTheListGoesOn) {
     ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 2; }));
     EXPECT_EQ(view_.errorBoxes, QStringList{graph_.errorText()});
     EXPECT_EQ(graph_.rendered.last(), folder_.filePath("next.mkv"));
-    EXPECT_EQ(graph_.mode(), reelvista::playback::GraphMode::Normal);
+    ASSERT_TRUE(waitUntil([&] { return player_.state() == Player::State::Playing; }));
+    EXPECT_FALSE(player_.DvdMode());
+    EXPECT_EQ(graph_.dvdNavigation(), nullptr);
 }
 
 TEST_F(PlayerTest, PlayPauseOnADvdPausesThenResumesAtNormalSpeed) {

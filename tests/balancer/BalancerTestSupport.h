@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista::test {
 

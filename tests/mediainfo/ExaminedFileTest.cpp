@@ -99,12 +99,5 @@ TEST_F(ExaminedFileTest, MissingFilesFoldersAndNoPathAreMissing) {
     }
 }
 
-TEST(KaraokeFileTest, KnowsTheThreeExtensionsInAnyCase) {
-    for (const char* name : {"a.CDG", "a.cdg", "b.LRC", "c.kar", "/x/y.Kar"})
-        EXPECT_TRUE(isKaraokeFile(QString::fromLatin1(name))) << name;
-    for (const char* name : {"a.mp3", "cdg", "a.cdg.mkv", "", "a.CDGX"})
-        EXPECT_FALSE(isKaraokeFile(QString::fromLatin1(name))) << name;
-}
-
 }  // namespace
 }  // namespace reelvista::mediainfo

@@ -4,10 +4,10 @@
 
 #include <QFile>
 
-#include "playback/AudioTracks.h"
 #include "playback/FilterSlot.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/balancer/TBalancer.h"
+#include "playback/core/AudioTracks.h"
 #include "tests/support/MediaSinks.h"
 #include "tests/support/RenderSupport.h"
 #include "tests/support/TestSupport.h"

@@ -7,10 +7,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "playback/DvdNavigation.h"
 #include "playback/GstMediaGraph.h"
+#include "playback/core/DvdNavigation.h"
+#include "playback/core/StallWatch.h"
 #include "playback/dvd/DvdRenderErrors.h"
 #include "playback/dvd/GstDvdNavigation.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/MediaSinks.h"
 #include "tests/support/RenderSupport.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +20,7 @@
 
 using namespace reelvista::playback;
 using reelvista::test::existingFixture;
+using reelvista::test::HangGuard;
 using reelvista::test::processEventsFor;
 using reelvista::test::renderAndWait;
 using reelvista::test::timedFakeSink;
@@ -50,7 +53,6 @@ class DvdGraphTest : public ::testing::Test {
     void SetUp() override {
         ifo_ = existingFixture("dvdmenu/VIDEO_TS/VIDEO_TS.IFO");
         ASSERT_FALSE(ifo_.isEmpty());
-        graph_.setMode(GraphMode::Dvd);
     }
 
     // Renders the disc and waits for its menu.
@@ -222,6 +224,37 @@ TEST_F(DvdGraphTest, SubtitlesGoOnAndOff) {
     EXPECT_FALSE(dvd_->subtitlesOn());
 }
 
+// A subtitle stream chosen while the title stands paused for longer than the stall watch's
+// bound: the title plays on to its end, never taken for one that stands still, and keeps the
+// choice.
+TEST_F(DvdGraphTest, ASubtitleChosenWhilePausedPlaysOnToTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(openMenu());
+    ASSERT_NO_FATAL_FAILURE(playTitle());
+    QSignalSpy errors(&graph_, &MediaGraph::streamErrorStopped);
+    QSignalSpy complete(&graph_, &MediaGraph::graphComplete);
+    ASSERT_TRUE(graph_.pause());
+    processEventsFor(500ms);
+    const qint64 pausedAt = titlePosition();
+    {
+        const HangGuard guard("the subtitle choice while paused");
+        ASSERT_TRUE(dvd_->selectSubtitle(1));
+    }
+    processEventsFor(std::chrono::seconds(StallWatch::kGracePolls + StallWatch::kStillPolls + 2));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_LE(titlePosition(), pausedAt + 100);  // paused all along
+    {
+        const HangGuard guard("resuming the DVD");
+        ASSERT_TRUE(graph_.play());
+        ASSERT_TRUE(dvd_->normalSpeed());
+    }
+    EXPECT_TRUE(waitUntil([&] { return titlePosition() > pausedAt + 1000; }, 5s))
+        << titlePosition();
+    EXPECT_TRUE(waitUntil([&] { return complete.count() == 1; }, 20s));
+    EXPECT_TRUE(errors.isEmpty()) << graph_.errorText().toStdString();
+    EXPECT_EQ(dvd_->currentSubtitle(), 1);
+    EXPECT_TRUE(dvd_->subtitlesOn());
+}
+
 TEST_F(DvdGraphTest, AReleasedDvdLeavesNoPipelineBehind) {
     ASSERT_NO_FATAL_FAILURE(openMenu());
     ASSERT_NO_FATAL_FAILURE(playTitle());
@@ -256,7 +289,6 @@ class DvdDamageTest : public ::testing::Test {
         ASSERT_TRUE(QDir(folder_.path()).mkdir("VIDEO_TS"));
         for (const QString& name : from.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(from.filePath(name), folder_.filePath("VIDEO_TS/" + name)));
-        graph_.setMode(GraphMode::Dvd);
     }
 
     void overwrite(const QString& name, const QByteArray& bytes) {
@@ -310,7 +342,6 @@ TEST(DvdSilentStall, ATitleThatStandsStillIsReportedBroken) {
     const QString ifo = existingFixture("dvdmp2/VIDEO_TS/VIDEO_TS.IFO");
     ASSERT_FALSE(ifo.isEmpty());
     GstMediaGraph graph{GraphSinks{timedFakeSink, timedFakeSink}};
-    graph.setMode(GraphMode::Dvd);
     QSignalSpy chapters(&graph, &MediaGraph::dvdChapterStarted);
     QSignalSpy errors(&graph, &MediaGraph::streamErrorStopped);
     ASSERT_TRUE(renderAndWait(graph, ifo)) << graph.errorText().toStdString();
@@ -321,7 +352,8 @@ TEST(DvdSilentStall, ATitleThatStandsStillIsReportedBroken) {
     ASSERT_TRUE(lightUpPlayButton(dvd));
     dvd->pointerClicked(kPlayButton, kWindow);
     ASSERT_TRUE(waitUntil([&] { return chapters.contains({1}); }, 10s));
-    EXPECT_TRUE(waitUntil([&] { return errors.count() == 1; }, 15s));
+    // The watch grants the title a few polls to find its feet, then counts it standing still.
+    EXPECT_TRUE(waitUntil([&] { return errors.count() == 1; }, 25s));
     EXPECT_EQ(graph.errorText(), dvd::decodersMissingText());
     graph.setActive(false);
 }

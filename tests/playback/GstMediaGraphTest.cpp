@@ -134,8 +134,9 @@ TEST_F(GraphTest, StopThenPlayStartsTheItemAgain) {
     ASSERT_TRUE(graph_.stop());
     EXPECT_EQ(graph_.state(), GraphState::Stopped);
     ASSERT_TRUE(graph_.play());
-    EXPECT_TRUE(waitUntil([&] { return graph_.positionMs() > 0; }, 5s));
-    EXPECT_LT(graph_.positionMs(), 700);
+    // The stop reaches the pipeline on its worker; until then the old position stands.
+    EXPECT_TRUE(waitUntil([&] { return graph_.positionMs() > 0 && graph_.positionMs() < 700; }, 5s))
+        << graph_.positionMs();
     EXPECT_EQ(complete.count(), 0);
 }
 
@@ -209,7 +210,7 @@ TEST(GraphProviders, BalancerSitsInFrontOfTheAudioSinkForEachActivation) {
 
 }  // namespace
 
-#include "playback/AudioTracks.h"
+#include "playback/core/AudioTracks.h"
 
 namespace {
 

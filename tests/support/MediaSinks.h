@@ -2,7 +2,7 @@
 
 #include <gst/gst.h>
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista::test {
 

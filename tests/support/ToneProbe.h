@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista::test {
 

@@ -110,9 +110,7 @@ class Probe : public QObject {
         const QString command = line.section(u' ', 0, 0);
         const QString argument = line.section(u' ', 1);
         if (command == QLatin1String("play") || command == QLatin1String("dvd")) {
-            graph_.setMode(command == QLatin1String("dvd")
-                               ? reelvista::playback::GraphMode::Dvd
-                               : reelvista::playback::GraphMode::Normal);
+            // The path tells a DVD from a file.
             graph_.renderFile(argument);
         } else if (command == QLatin1String("do")) {
             commands_.trigger(argument);

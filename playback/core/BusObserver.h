@@ -4,10 +4,12 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista::playback {
 
@@ -35,7 +37,8 @@ class BusSyncFilter {
 // handler and handed to the filters on the interface thread through queued calls, which
 // works whatever event dispatcher Qt runs. Each part of the player registers for the message
 // types it handles, so a new part adds a filter instead of editing a shared switch.
-// The pipeline must be in the NULL state before the observer goes.
+// The pipeline may go on running, on other threads, after the observer has gone: messages
+// posted from then on are dropped.
 class BusObserver : public QObject {
     Q_OBJECT
   public:
@@ -52,18 +55,21 @@ class BusObserver : public QObject {
 
     // Messages posted before this call are dropped when their turn comes: they belong to
     // what the pipeline played before.
-    void discardPending() { ++generation_; }
+    void discardPending();
+    // The same from any thread, also after the observer has gone: for the worker that stops
+    // the pipeline, whose last messages come while it stops.
+    std::function<void()> pendingDiscarder() const;
+
+    // What the sync handler shares with the observer.
+    struct Shared;
 
   private:
-    static GstBusSyncReply onSyncMessage(GstBus* bus, GstMessage* message, gpointer self);
+    static GstBusSyncReply onSyncMessage(GstBus* bus, GstMessage* message, gpointer shared);
     void dispatch(GstMessage* message, quint64 generation);
 
     BusPtr bus_;
-    QMutex syncLock_;
-    std::vector<BusSyncFilter*> syncFilters_;
+    std::shared_ptr<Shared> shared_;
     std::vector<std::pair<BusMessageFilter*, int>> filters_;
-    std::atomic<int> wantedTypes_{0};
-    std::atomic<quint64> generation_{0};
 };
 
 }  // namespace reelvista::playback

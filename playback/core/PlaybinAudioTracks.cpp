@@ -1,6 +1,6 @@
-#include "playback/PlaybinAudioTracks.h"
+#include "playback/core/PlaybinAudioTracks.h"
 
-#include "playback/GstHandles.h"
+#include "playback/core/GstHandles.h"
 
 namespace reelvista::playback {
 
@@ -22,10 +22,13 @@ QString tagText(const GstTagList* tags, const char* tag) {
 
 }  // namespace
 
-PlaybinAudioTracks::PlaybinAudioTracks(GstElement* playbin, std::function<void()> resync)
-    : playbin_(playbin), resync_(std::move(resync)) {}
+PlaybinAudioTracks::PlaybinAudioTracks(GstElement* playbin, PipelineCommands& commands,
+                                       std::function<void()> resync)
+    : playbin_(playbin), commands_(commands), resync_(std::move(resync)) {}
 
 QList<AudioTrackInfo> PlaybinAudioTracks::tracks() const {
+    if (!commands_.idle())
+        return tracks_;
     gint count = 0;
     g_object_get(playbin_, "n-audio", &count, nullptr);
     QList<AudioTrackInfo> result;
@@ -49,21 +52,26 @@ QList<AudioTrackInfo> PlaybinAudioTracks::tracks() const {
         }
         result << info;
     }
+    tracks_ = result;
     return result;
 }
 
 int PlaybinAudioTracks::current() const {
-    gint index = -1;
-    g_object_get(playbin_, "current-audio", &index, nullptr);
-    return index;
+    if (commands_.idle())
+        g_object_get(playbin_, "current-audio", &current_, nullptr);
+    return current_;
 }
 
 bool PlaybinAudioTracks::select(int index) {
-    gint count = 0;
-    g_object_get(playbin_, "n-audio", &count, nullptr);
-    if (index < 0 || index >= count)
+    if (index < 0 || index >= tracks().size())
         return false;
-    g_object_set(playbin_, "current-audio", index, nullptr);
+    current_ = index;
+    if (commands_.idle())
+        g_object_set(playbin_, "current-audio", index, nullptr);
+    else
+        commands_.post([index](GstElement* pipeline) {
+            g_object_set(pipeline, "current-audio", index, nullptr);
+        });
     if (resync_)
         resync_();
     return true;

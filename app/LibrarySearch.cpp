@@ -153,7 +153,9 @@ void LibrarySearch::fillResults(const search::SearchResult& result) {
         genres << genreNode;
     }
     results_->clear();
-    results_->invisibleRootItem()->appendRows(genres);
+    // One by one: appendRows() would not tell the genres' children which model they are in.
+    for (QStandardItem* genre : std::as_const(genres))
+        results_->appendRow(genre);
     shownText_ = result.text;
     if (!showing_) {
         showing_ = true;

@@ -49,6 +49,8 @@ class LibrarySearch : public QObject {
     // The box and the line under it that counts the movies found.
     QWidget* widget() const { return panel_; }
     QLineEdit* box() const { return Edit_Search; }
+    // The text whose answer the view shows; empty while it shows the tree.
+    const QString& shownText() const { return shownText_; }
 
     // A tree load begins, the tree back in the view: the results would point into movie lists
     // being replaced.

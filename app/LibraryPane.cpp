@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/Commands.h"
+#include "app/LibrarySearch.h"
 #include "app/LibraryTreeFeeder.h"
 #include "app/LibraryTreeNode.h"
 #include "app/PlayListModel.h"
@@ -24,6 +25,7 @@
 #include "library/LibraryTreeReader.h"
 #include "library/LibraryWorker.h"
 #include "library/PlayList.h"
+#include "library/PlayNext.h"
 #include "library/TDM.h"
 #include "platform/LogCategories.h"
 #include "resources/Icons.h"
@@ -39,6 +41,24 @@ constexpr int kLibraryLoadDelayMs = 10;
 constexpr auto kShutDownWait = 1500ms;
 constexpr int kLoadingPathPanelWidth = 30;
 constexpr int kProgressPanelWidth = 474;
+
+LibraryTreeIcons treeIcons() {
+    return {resources::genreFolderIcon(), resources::artistFolderIcon(), resources::movieIcon()};
+}
+
+// Adds a genre read for the tree to what the search indexes, in the tree's order of movies.
+void addSearchRows(search::LibraryRows& rows, const library::TreeGenre& genre) {
+    const int genreIndex = int(rows.genres.size());
+    rows.genres << genre.name;
+    for (const library::TreeArtist& artist : genre.artists) {
+        const int artistIndex = int(rows.artists.size());
+        rows.artists << artist.name;
+        for (const library::TreeMovie& movie : artist.movies)
+            rows.movies.push_back({movie.title, genreIndex, artistIndex});
+    }
+    for (const library::TreeMovie& movie : genre.movies)
+        rows.movies.push_back({movie.title, genreIndex, -1});
+}
 
 }  // namespace
 
@@ -58,6 +78,18 @@ LibraryPane::LibraryPane(Context context, Commands& commands)
     TreeView_list = named(new QTreeView(context.listPanel), "TreeView_list");
     TreeView_list->setHeaderHidden(true);
     epGrid_List = named(new PlayListView(context.listPanel), "epGrid_List");
+    search_ = new LibrarySearch({context.listPanel, TreeView_list, MovieTitles, treeIcons(),
+                                 [this](QStandardItemModel* results) {
+                                     if (results)
+                                         showSearchResults(results);
+                                     else
+                                         showWholeTree(true);
+                                 },
+                                 [this] { TreeView_listDblClick(); }},
+                                commands);
+    // Its answers call back into the pane: it goes with the pane.
+    search_->setParent(this);
+    layout->addWidget(search_->widget());
     layout->addWidget(TreeView_list, 1);
     layout->addWidget(epGrid_List);
 
@@ -103,11 +135,15 @@ void LibraryPane::registerCommands(Commands& commands) {
     commands.add(QStringLiteral("MenuUPClick"), [this] { MenuUPClick(); });
     commands.add(QStringLiteral("MenuDownClick"), [this] { MenuDownClick(); });
     commands.add(QStringLiteral("epGrid_ListDblClick"), [this] { epGrid_ListDblClick(); });
+    commands.add(QStringLiteral("Menu_PlayNextClick"), [this] { Menu_PlayNextClick(); });
+    commands.add(QStringLiteral("Menu_PlayNextlistClick"), [this] { Menu_PlayNextlistClick(); });
     // Built here, the items stay with their commands.
     auto* menu = named(new QMenu(window_), "PopupMenu_List");
     PopupMenu_List = menu;
     addMenuItem(menu, "Menu_PlayNow", QStringLiteral("立即播放"),
                 commands.find(QStringLiteral("TreeView_listDblClick")));
+    addMenuItem(menu, "Menu_PlayNext", QStringLiteral("下一首播放"),
+                commands.find(QStringLiteral("Menu_PlayNextClick")));
     menu->addSeparator();
     addMenuItem(menu, "Menu_AddList", QStringLiteral("增加到列表"),
                 commands.find(QStringLiteral("Menu_AddListClick")));
@@ -129,6 +165,8 @@ void LibraryPane::registerCommands(Commands& commands) {
     PopupMenu_eplist->addSeparator();
     addMenuItem(PopupMenu_eplist, "Menu_Playnowlist", QStringLiteral("立即播放"),
                 commands.find(QStringLiteral("epGrid_ListDblClick")));
+    addMenuItem(PopupMenu_eplist, "Menu_PlayNextlist", QStringLiteral("下一首播放"),
+                commands.find(QStringLiteral("Menu_PlayNextlistClick")));
 }
 
 // ---- the library tree
@@ -141,7 +179,8 @@ void LibraryPane::buildTree() {
     TreeView_list->setUniformRowHeights(true);
     TreeView_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TreeView_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    treeSelection_ = TreeView_list->selectionModel();
+    connect(treeSelection_, &QItemSelectionModel::currentChanged, this,
             &LibraryPane::TreeView_listChange);
     // A double click, or Enter on the keyboard.
     connect(TreeView_list, &QAbstractItemView::activated, this,
@@ -158,10 +197,7 @@ void LibraryPane::buildTree() {
     layout->addWidget(ProgressBar1);
     ProgressBar1->hide();
 
-    feeder_ = new LibraryTreeFeeder(
-        *libraryTree, MoviePaths, MovieTitles,
-        {resources::genreFolderIcon(), resources::artistFolderIcon(), resources::movieIcon()},
-        this);
+    feeder_ = new LibraryTreeFeeder(*libraryTree, MoviePaths, MovieTitles, treeIcons(), this);
     connect(feeder_, &LibraryTreeFeeder::progress, ProgressBar1, &QProgressBar::setValue);
     connect(feeder_, &LibraryTreeFeeder::finished, this, &LibraryPane::loadEnded);
 }
@@ -180,11 +216,14 @@ void LibraryPane::UpdateMovielist() {
 
     dm_.setConnectionText(libraryFolder_);
     loadFailure_.clear();
-    feeder_->begin();
     const int generation = ++loadGeneration_;
+    showWholeTree(false);
+    search_->loadStarted(generation);
+    feeder_->begin();
     qCInfo(lcLibrary) << "tree load started";
     dm_.worker.start([outbox = outbox_, pane = this, generation,
                       file = dm_.databaseFile()](const library::CancelToken& cancel) {
+        auto rows = std::make_shared<search::LibraryRows>();
         library::LibraryTreeReader reader(
             file, {[&](int total) {
                        outbox->post([pane, generation, total] {
@@ -193,6 +232,7 @@ void LibraryPane::UpdateMovielist() {
                        });
                    },
                    [&](library::TreeGenre genre) {
+                       addSearchRows(*rows, genre);
                        outbox->post([pane, generation, genre = std::move(genre)]() mutable {
                            if (generation == pane->loadGeneration_)
                                pane->feeder_->addGenre(std::move(genre));
@@ -206,6 +246,12 @@ void LibraryPane::UpdateMovielist() {
             failure = error.text();
         }
         outbox->post([pane, generation, failure] { pane->loadRead(generation, failure); });
+        // The search indexes what the tree shows, on a thread of its own.
+        if (!cancel.cancelled())
+            outbox->post([pane, generation, rows] {
+                if (generation == pane->loadGeneration_)
+                    pane->search_->indexRows(generation, rows);
+            });
     });
 }
 
@@ -226,6 +272,7 @@ void LibraryPane::loadEnded() {
     ProgressBar1->hide();
     TreeView_list->unsetCursor();
     dm_.lock.endLoad();
+    search_->loadEnded(loadGeneration_);
     qCInfo(lcLibrary) << "tree load ended:" << MoviePaths.size() << "movies"
                       << (loadFailure_.isEmpty() ? "" : "after a failure");
     if (loadFailure_.isEmpty())
@@ -252,6 +299,65 @@ void LibraryPane::shutDown() {
         loadEnded();
     }
     dm_.lock.release();
+}
+
+QLineEdit* LibraryPane::searchBox() const {
+    return search_->box();
+}
+
+void LibraryPane::showModel(QAbstractItemModel* model, QItemSelectionModel* selection) {
+    TreeView_list->setModel(model);
+    // The view made a selection model of its own for the model; the kept one replaces it.
+    QItemSelectionModel* made = TreeView_list->selectionModel();
+    TreeView_list->setSelectionModel(selection);
+    if (made != selection)
+        delete made;
+}
+
+void LibraryPane::showSearchResults(QStandardItemModel* results) {
+    if (!showingResults_) {
+        expandedBeforeSearch_.clear();
+        for (int g = 0; g < libraryTree->rowCount(); ++g) {
+            const QModelIndex genre = libraryTree->index(g, 0);
+            if (!TreeView_list->isExpanded(genre))
+                continue;
+            expandedBeforeSearch_ << genre;
+            for (int a = 0; a < libraryTree->rowCount(genre); ++a) {
+                const QModelIndex artist = libraryTree->index(a, 0, genre);
+                if (TreeView_list->isExpanded(artist))
+                    expandedBeforeSearch_ << artist;
+            }
+        }
+        topBeforeSearch_ = TreeView_list->indexAt(QPoint(1, 1));
+        selectedBeforeSearch_ = SelectedMovie;
+        showingResults_ = true;
+    }
+    if (!resultSelection_ || resultSelection_->model() != results) {
+        delete resultSelection_;
+        resultSelection_ = new QItemSelectionModel(results, this);
+        connect(resultSelection_, &QItemSelectionModel::currentChanged, this,
+                &LibraryPane::TreeView_listChange);
+    }
+    showModel(results, resultSelection_);
+}
+
+void LibraryPane::showWholeTree(bool asItWas) {
+    if (!showingResults_)
+        return;
+    showingResults_ = false;
+    showModel(libraryTree, treeSelection_);
+    const QModelIndex current = treeSelection_->currentIndex();
+    SelectedMovie = asItWas && current.isValid() ? current.data(kMovieIndexRole).toInt()
+                                                 : selectedBeforeSearch_;
+    if (asItWas) {
+        for (const QPersistentModelIndex& index : std::as_const(expandedBeforeSearch_))
+            if (index.isValid())
+                TreeView_list->setExpanded(index, true);
+        if (topBeforeSearch_.isValid())
+            TreeView_list->scrollTo(topBeforeSearch_, QAbstractItemView::PositionAtTop);
+    }
+    expandedBeforeSearch_.clear();
+    topBeforeSearch_ = QPersistentModelIndex();
 }
 
 void LibraryPane::TreeView_listChange(const QModelIndex& current) {
@@ -286,6 +392,23 @@ void LibraryPane::TreeView_listDblClick() {
     const int row = list_.nextListRow() - 1;
     if (list_.nextListRow() >= 2)
         player_.StartPlayRow(row, Player::StartPrelude::Wait);
+}
+
+// The player's place for "play next": while an item plays the next row is PlayRow; while a
+// switch is under way PlayRow is the row being started, and the next one follows it.
+library::PlayPosition LibraryPane::playPosition() const {
+    const Player::State state = player_.state();
+    const bool playing = !player_.Stopped() && state != Player::State::Idle;
+    const int next = state == Player::State::Playing ? player_.PlayRow() : player_.PlayRow() + 1;
+    return {playing, next};
+}
+
+void LibraryPane::Menu_PlayNextClick() {
+    if (SelectedMovie < 0 || SelectedMovie >= MoviePaths.size())
+        return;
+    if (library::playNextPath(list_, MoviePaths.at(SelectedMovie), MovieTitles.value(SelectedMovie),
+                              playPosition()))
+        refreshPlayList();
 }
 
 void LibraryPane::Menu_MoviedatabaseClick() {
@@ -369,6 +492,12 @@ void LibraryPane::epGrid_ListDblClick() {
     list_.setSelectedRow(epGrid_List->selectedGridRow());
     if (const int row = list_.playableSelectedRow())
         player_.StartPlayRow(row, Player::StartPrelude::Wait);
+}
+
+void LibraryPane::Menu_PlayNextlistClick() {
+    list_.setSelectedRow(epGrid_List->selectedGridRow());
+    if (library::playNextListRow(list_, list_.selectedRow(), playPosition()))
+        refreshPlayList();
 }
 
 void LibraryPane::Menu_listClick() {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
+class QAbstractItemModel;
+class QItemSelectionModel;
 class QKeyEvent;
+class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QProgressBar;
@@ -19,11 +23,13 @@ class TDM;
 namespace reelvista::library {
 class Outbox;
 class PlayList;
+struct PlayPosition;
 }  // namespace reelvista::library
 
 namespace reelvista::app {
 
 class Commands;
+class LibrarySearch;
 class LibraryTreeFeeder;
 class Player;
 class PlayListModel;
@@ -61,6 +67,8 @@ class LibraryPane : public QObject {
     int selectedMovie() const { return SelectedMovie; }
     library::PlayList& playList() { return list_; }
     PlayListView* playListView() const { return epGrid_List; }
+    QTreeView* treeView() const { return TreeView_list; }
+    QLineEdit* searchBox() const;
     QMenu* popupMenuList() const { return PopupMenu_List; }
 
     // Starts the one-shot tree load.
@@ -83,7 +91,13 @@ class LibraryPane : public QObject {
     void loadEnded();
     void buildPlayList();
     void registerCommands(Commands& commands);
+    void showModel(QAbstractItemModel* model, QItemSelectionModel* selection);
+    void showSearchResults(QStandardItemModel* results);
+    void showWholeTree(bool asItWas);
     void TreeView_listChange(const QModelIndex& current);
+    library::PlayPosition playPosition() const;
+    void Menu_PlayNextClick();
+    void Menu_PlayNextlistClick();
     void TreeView_listDblClick();
     void TreeView_listActivated(const QModelIndex& index);
     void Menu_AddListClick();
@@ -117,6 +131,14 @@ class LibraryPane : public QObject {
 
     QTreeView* TreeView_list;
     QStandardItemModel* libraryTree;
+    QItemSelectionModel* treeSelection_;
+    QItemSelectionModel* resultSelection_ = nullptr;
+    LibrarySearch* search_;
+    // The tree as the user left it when the search took its place.
+    QList<QPersistentModelIndex> expandedBeforeSearch_;
+    QPersistentModelIndex topBeforeSearch_;
+    int selectedBeforeSearch_ = 0;
+    bool showingResults_ = false;
     QMenu* PopupMenu_List;
     QProgressBar* ProgressBar1;
     PlayListView* epGrid_List;

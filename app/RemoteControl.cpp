@@ -1,5 +1,7 @@
 #include "app/RemoteControl.h"
 
+#include <QLineEdit>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 
@@ -55,8 +57,7 @@ void RemoteControl::LoadRemoteKeys(const QString& programFolder) {
 bool RemoteControl::handleStroke(const keys::KeyStroke& stroke) {
     const keys::PlayerKeyState state{context_.player.channelLetter(),
                                      context_.transport.volumePosition()};
-    const bool gridFocused = context_.library.playListView()->hasFocus();
-    const keys::KeyRoute route = dispatch_.route(stroke, state, gridFocused);
+    const keys::KeyRoute route = dispatch_.route(stroke, state, focus());
     if (!route.consumed())
         return false;
     const keys::KeyAction& action = route.window;
@@ -72,6 +73,16 @@ bool RemoteControl::handleStroke(const keys::KeyStroke& stroke) {
         context_.commands.trigger(route.gridHandler);
     }
     return true;
+}
+
+keys::KeyFocus RemoteControl::focus() const {
+    if (context_.library.playListView()->hasFocus())
+        return keys::KeyFocus::PlayList;
+    if (context_.library.searchBox()->hasFocus())
+        return keys::KeyFocus::SearchBox;
+    if (context_.library.treeView()->hasFocus())
+        return keys::KeyFocus::LibraryTree;
+    return keys::KeyFocus::Elsewhere;
 }
 
 void RemoteControl::MMenuRemoteClick() {

@@ -49,6 +49,7 @@ class RemoteControl : public QObject, private platform::MediaControls {
 
   private:
     bool handleStroke(const keys::KeyStroke& stroke);
+    keys::KeyFocus focus() const;
     void MMenuRemoteClick();
 
     void play() override;

@@ -221,12 +221,12 @@ void TForm_Main::buildMainPopupMenu() {
             [this, band](const QPoint& at) { PopupMenu_Main->popup(band->mapToGlobal(at)); });
 }
 
-// Tab walks the tree, the play list (while shown) and the controls of the band, in that order
-// and round; a list shows by its frame that it has the focus.
+// Tab walks the search box, the tree, the play list (while shown) and the controls of the band,
+// in that order and round; a list shows by its frame that it has the focus.
 void TForm_Main::setUpKeyboardOrder() {
     QList<QWidget*> order;
-    for (const char* name : {"TreeView_list", "epGrid_List", "Btn_Lowplay", "Btn_Play",
-                             "Btn_Fastplay", "TrackBar_Volume", "TrackBar_Main"})
+    for (const char* name : {"Edit_Search", "TreeView_list", "epGrid_List", "Btn_Lowplay",
+                             "Btn_Play", "Btn_Fastplay", "TrackBar_Volume", "TrackBar_Main"})
         if (auto* widget = findChild<QWidget*>(QString::fromLatin1(name)))
             order << widget;
     for (qsizetype i = 0; i + 1 < order.size(); ++i)

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kVolumeCeiling = 65500;
 constexpr int kKeyD = 'D';
+constexpr int kKeyF = 'F';
 constexpr int kKeyL = 'L';
 constexpr int kKeyU = 'U';
 
@@ -113,6 +114,8 @@ KeyAction KeyDispatch::keyDown(int virtualKey, Qt::KeyboardModifiers modifiers,
         return {KeyCommand::VolumeUp, {}, {}, volumeUp(state.volume)};
     if (virtualKey == kKeyL && onlyControl(modifiers, buttons))
         return command(KeyCommand::PlayList, "Menu_listClick");
+    if (virtualKey == kKeyF && onlyControl(modifiers, buttons))
+        return command(KeyCommand::Search, "Edit_SearchFocus");
     if (virtualKey == kVirtualKeyF1)
         return command(KeyCommand::Help, "MMenu_HelpClick");
     return dispatch(kNamedKey, virtualKey, state);
@@ -144,8 +147,11 @@ GridCommand KeyDispatch::gridKeyPress(int character) const {
 }
 
 KeyRoute KeyDispatch::route(const KeyStroke& stroke, const PlayerKeyState& state,
-                            bool gridFocused) const {
+                            KeyFocus focus) const {
     KeyRoute route;
+    if (focus == KeyFocus::SearchBox && editsText(stroke))
+        return route;
+    const bool gridFocused = focus == KeyFocus::PlayList;
     route.window = keyDown(stroke.virtualKey, stroke.modifiers, stroke.buttons, state);
     if (!route.window.consumed() && gridFocused)
         route.grid = gridKeyDown(stroke.virtualKey);
@@ -153,6 +159,8 @@ KeyRoute KeyDispatch::route(const KeyStroke& stroke, const PlayerKeyState& state
         route.window = keyPress(stroke.character, state);
     if (!route.consumed() && gridFocused)
         route.grid = gridKeyPress(stroke.character);
+    if (!route.consumed() && focus == KeyFocus::LibraryTree && stroke.character == '/')
+        route.window = command(KeyCommand::Search, "Edit_SearchFocus");
     route.gridHandler = handlerOf(route.grid);
     return route;
 }

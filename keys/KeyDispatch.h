@@ -21,6 +21,15 @@ enum class KeyCommand {
     FastPlay,
     KaraokeChannel,
     ExitProgram,
+    Search,
+};
+
+// Where the keyboard's focus is, as far as the keys care.
+enum class KeyFocus {
+    Elsewhere,
+    PlayList,     // the play-list grid, which has keys of its own
+    LibraryTree,  // "/" there moves to the search box
+    SearchBox,    // text typed there stays there
 };
 
 // What the play-list grid does with a key the window left alone.
@@ -73,8 +82,8 @@ class KeyDispatch {
     void setKeyMap(const KeyMap& keys) { keys_ = keys; }
     const KeyMap& keyMap() const { return keys_; }
 
-    // The window's key-down event: the fixed keys Ctrl+D, Ctrl+U, Ctrl+L and F1, then the named
-    // keys of the key map.
+    // The window's key-down event: the fixed keys Ctrl+D, Ctrl+U, Ctrl+L, Ctrl+F and F1, then
+    // the named keys of the key map.
     KeyAction keyDown(int virtualKey, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
                       const PlayerKeyState& state) const;
     // The window's character event: the character keys of the key map.
@@ -85,7 +94,12 @@ class KeyDispatch {
 
     // The whole way of a stroke: the window's key-down, the grid's key-down when the grid has
     // the focus, the window's character, the grid's character; the first that takes it ends it.
-    KeyRoute route(const KeyStroke& stroke, const PlayerKeyState& state, bool gridFocused) const;
+    // A "/" that nothing took moves from the tree to the search box. In the search box, what
+    // types or edits text goes to the box, past the key map.
+    KeyRoute route(const KeyStroke& stroke, const PlayerKeyState& state, KeyFocus focus) const;
+    KeyRoute route(const KeyStroke& stroke, const PlayerKeyState& state, bool gridFocused) const {
+        return route(stroke, state, gridFocused ? KeyFocus::PlayList : KeyFocus::Elsewhere);
+    }
 
     static QString handlerOf(GridCommand command);
 

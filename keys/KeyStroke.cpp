@@ -158,6 +158,18 @@ int characterOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
     return character >= 1 && character <= 126 ? character : 0;
 }
 
+bool editsText(const KeyStroke& stroke) {
+    constexpr int kEditingKeys[] = {8, 35, 36, 37, 39, 46};
+    const bool command =
+        stroke.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (stroke.character != 0 && !command)
+        return true;
+    for (int key : kEditingKeys)
+        if (stroke.virtualKey == key)
+            return true;
+    return false;
+}
+
 KeyStroke translateKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text,
                        Qt::MouseButtons buttons) {
     return {virtualKeyOf(qtKey, modifiers), characterOf(qtKey, modifiers, text),

@@ -29,6 +29,11 @@ int virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 // is plain ASCII, a control character for Ctrl with a letter, none for Delete or with Alt.
 int characterOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
 
+// Whether a stroke types into a text box or edits its text: a typed character without Ctrl,
+// Alt or Meta (Enter, Esc and Backspace included), or one of Delete, the left and right arrows,
+// Home and End.
+bool editsText(const KeyStroke& stroke);
+
 KeyStroke translateKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text,
                        Qt::MouseButtons buttons = Qt::NoButton);
 KeyStroke translateKey(const QKeyEvent& event, Qt::MouseButtons buttons);

@@ -112,6 +112,42 @@ void PlayList::GQList_TB1() {
     compactInto(StringGrid1_, epGrid_List_, false);
 }
 
+bool PlayList::insertRow(int row, const QString& path, const QString& title) {
+    const QString trimmed = trimBlanksAndControls(path);
+    if (trimmed.isEmpty() || row < 1 || row > NextListRow_)
+        return false;
+    ensureCapacity(NextListRow_);
+    for (int r = NextListRow_; r > row; --r) {
+        epGrid_List_.setCell(TitleColumn, r, epGrid_List_.cell(TitleColumn, r - 1));
+        epGrid_List_.setCell(PathColumn, r, epGrid_List_.cell(PathColumn, r - 1));
+        epGrid_List_.setCell(NumberColumn, r, QString::number(r));
+    }
+    writeRow(row, trimmed);
+    setTitle(row, title);
+    ++NextListRow_;
+    GQList_TB2();
+    selectedRow_ = row;
+    return true;
+}
+
+bool PlayList::moveRow(int from, int to) {
+    const int last = NextListRow_ - 1;
+    if (from < 1 || from > last || to < 1 || to > last || from == to)
+        return false;
+    const QString title = epGrid_List_.cell(TitleColumn, from);
+    const QString path = epGrid_List_.cell(PathColumn, from);
+    const int step = from < to ? 1 : -1;
+    for (int r = from; r != to; r += step) {
+        epGrid_List_.setCell(TitleColumn, r, epGrid_List_.cell(TitleColumn, r + step));
+        epGrid_List_.setCell(PathColumn, r, epGrid_List_.cell(PathColumn, r + step));
+    }
+    epGrid_List_.setCell(TitleColumn, to, title);
+    epGrid_List_.setCell(PathColumn, to, path);
+    GQList_TB2();
+    selectedRow_ = to;
+    return true;
+}
+
 void PlayList::clear() {
     NextListRow_ = 1;
     for (int row = 1; row < epGrid_List_.rowCount(); ++row)

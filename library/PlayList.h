@@ -39,6 +39,13 @@ class PlayList {
     void GQList_TB2();  // visible → hidden, compacted and renumbered
     void GQList_TB1();  // hidden → visible, compacted and renumbered
 
+    // Puts a path in at a row from 1 to NextListRow, the rows from there on moving down by one,
+    // and selects it. A blank path adds nothing; returns whether the row went in.
+    bool insertRow(int row, const QString& path, const QString& title);
+    // Moves a filled row to another filled row's place, the rows between shifting by one, and
+    // selects it there; the numbers stay in order.
+    bool moveRow(int from, int to);
+
     void clear();
     bool removeSelected();
     bool moveSelectedUp();

@@ -11,6 +11,7 @@ rules=(
   "platform:"
   "resources:"
   "library:platform"
+  "search:platform"
   "keys:platform"
   "playback/core:platform"
   "playback/balancer:playback/core platform"
@@ -20,7 +21,7 @@ rules=(
   "playback:playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke platform"
   "builder:library platform"
   "dialogs:keys playback/mediainfo resources platform"
-  "app:builder dialogs keys library playback playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke resources platform"
+  "app:builder dialogs keys library search playback playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke resources platform"
 )
 
 # The rule of a folder: the longest rule folder that is the folder or one of its parents.

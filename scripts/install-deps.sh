@@ -23,6 +23,9 @@ packages=(
   # karaoke files: MIDI synthesis with a General MIDI SoundFont, zipped MP3+G songs (zlib for
   # the archives the tests write)
   libfluidsynth-dev timgm6mb-soundfont libzip-dev zlib1g-dev
+  # search: ICU's normalizers, OpenCC with its dictionaries (traditional to simplified), and the
+  # Unihan file the pinyin table is generated from at build time (bzip2 unpacks it)
+  libicu-dev libopencc-dev libopencc-data opencc unicode-data bzip2
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev mediainfo playerctl
   # fuzzers: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for reports

@@ -33,6 +33,7 @@
 
 #include "app/LibraryTreeFeeder.h"
 #include "bench/BenchSupport.h"
+#include "bench/library/SyntheticLibrary.h"
 #include "library/LibraryTreeReader.h"
 #include "library/LibraryWorker.h"
 #include "library/TDM.h"
@@ -45,48 +46,6 @@ int option(int argc, char** argv, const char* name, int fallback) {
         if (std::strcmp(argv[i], name) == 0)
             return std::atoi(argv[i + 1]);
     return fallback;
-}
-
-void fill(QSqlDatabase& db, int genres, int artists, int movies) {
-    QSqlQuery query(db);
-    db.transaction();
-    int serial = 0;
-    for (int g = 1; g <= genres; ++g) {
-        query.prepare("INSERT INTO Genre (YYID, name) VALUES (?, ?)");
-        query.addBindValue(g);
-        query.addBindValue(QStringLiteral("类型 %1").arg(g));
-        query.exec();
-        for (int a = 0; a < artists; ++a) {
-            const int artistId = (g - 1) * artists + a + 1;
-            query.prepare("INSERT INTO Artist (SwanID, name, YYID) VALUES (?, ?, ?)");
-            query.addBindValue(artistId);
-            query.addBindValue(QStringLiteral("艺人 %1").arg(artistId));
-            query.addBindValue(g);
-            query.exec();
-            query.prepare(
-                "INSERT INTO Movie (FilePath, SongName, SwanID, Serial) "
-                "VALUES (?, ?, ?, ?)");
-            for (int m = 0; m < movies; ++m) {
-                query.addBindValue(
-                    QStringLiteral("/movies/%1/%2/%3.mkv").arg(g).arg(artistId).arg(m));
-                query.addBindValue(QStringLiteral("电影 %1-%2").arg(artistId).arg(m));
-                query.addBindValue(artistId);
-                query.addBindValue(++serial);
-                query.exec();
-            }
-        }
-        query.prepare(
-            "INSERT INTO Movie (FilePath, SongName, SwanID, YYID, Serial) "
-            "VALUES (?, ?, 0, ?, ?)");
-        for (int m = 0; m < 20; ++m) {
-            query.addBindValue(QStringLiteral("/movies/%1/%2.mkv").arg(g).arg(m));
-            query.addBindValue(QStringLiteral("散片 %1-%2").arg(g).arg(m));
-            query.addBindValue(g);
-            query.addBindValue(++serial);
-            query.exec();
-        }
-    }
-    db.commit();
 }
 
 // Processor time of this thread, which other programs on the machine do not inflate.
@@ -291,7 +250,11 @@ int main(int argc, char** argv) {
     TDM dm;
     dm.setConnectionText(folder.path() + "/");
     dm.A22D1O1Cao1n1.open();
-    fill(dm.A22D1O1Cao1n1.database(), genres, artists, movies);
+    reelvista::bench::SyntheticLibrary library;
+    library.genres = genres;
+    library.artists = artists;
+    library.movies = movies;
+    reelvista::bench::fillSyntheticLibrary(dm.A22D1O1Cao1n1.database(), library);
     dm.A22D1O1Cao1n1.close();
     const int total = genres * (artists * movies + 20);
     std::printf("library: %d genres, %d artists, %d movies\n", genres, genres * artists, total);

@@ -162,7 +162,12 @@ TEST_F(MainWindow, MenusCarryTheirCaptions) {
     for (QAction* item : find<QMenu>("PopupMenu_eplist")->actions())
         if (!item->isSeparator())
             popup << item->text();
-    EXPECT_EQ(popup, (QStringList{"移除", "全部清除", "向上", "下移", "立即播放"}));
+    EXPECT_EQ(popup, (QStringList{"移除", "全部清除", "向上", "下移", "立即播放", "下一首播放"}));
+    QStringList tree;
+    for (QAction* item : find<QMenu>("PopupMenu_List")->actions())
+        if (!item->isSeparator())
+            tree << item->text();
+    EXPECT_EQ(tree, (QStringList{"立即播放", "下一首播放", "增加到列表", "建立电影数据库  "}));
 }
 
 TEST_F(MainWindow, SoundItemsComeInPairsWithTagsAndTheLastThreeHidden) {
@@ -450,22 +455,22 @@ TEST_F(MainWindow, ThePlayingRowIsMarkedAndTheUserSelectionStays) {
     action("MMStop")->trigger();
 }
 
-// Tab walks the tree, the play list and the band's controls, and round again; it leaves the
-// play list at once instead of walking its cells.
+// Tab walks the search box, the tree, the play list and the band's controls, and round again;
+// it leaves the play list at once instead of walking its cells.
 TEST_F(MainWindow, TabWalksTheTreeThePlayListAndTheControls) {
     for (int i = 0; i < 3; ++i)
         pane().ADDtoList(QStringLiteral("/films/%1.mkv").arg(i), true);
     action("Menu_list")->trigger();
     find("TreeView_list")->setFocus();
     QStringList walked;
-    for (int press = 0; press < 8; ++press) {
+    for (int press = 0; press < 9; ++press) {
         walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
                                                : QStringLiteral("<none>"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(walked,
-              (QStringList{"TreeView_list", "epGrid_List", "Btn_Lowplay", "Btn_Play",
-                           "Btn_Fastplay", "TrackBar_Volume", "TrackBar_Main", "TreeView_list"}));
+    EXPECT_EQ(walked, (QStringList{"TreeView_list", "epGrid_List", "Btn_Lowplay", "Btn_Play",
+                                   "Btn_Fastplay", "TrackBar_Volume", "TrackBar_Main",
+                                   "Edit_Search", "TreeView_list"}));
     // The last press went on to the play list; Shift+Tab goes back the same way.
     ASSERT_EQ(QApplication::focusWidget(), grid());
     QStringList back;
@@ -473,7 +478,7 @@ TEST_F(MainWindow, TabWalksTheTreeThePlayListAndTheControls) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
         back << QApplication::focusWidget()->objectName();
     }
-    EXPECT_EQ(back, (QStringList{"TreeView_list", "TrackBar_Main"}));
+    EXPECT_EQ(back, (QStringList{"TreeView_list", "Edit_Search"}));
 }
 
 // A click on the position bar away from its handle puts the handle there.

@@ -240,3 +240,91 @@ TEST_F(KeyDispatchTest, GridKeysInTheirOwnOrder) {
 
 }  // namespace
 }  // namespace reelvista::keys
+
+namespace reelvista::keys {
+namespace {
+
+// The search box, the tree and the rest: what reaches the box, what the key map keeps, and the
+// keys that move to the box.
+TEST(SearchKeys, TheBoxTakesWhatTypesAndTheKeyMapKeepsTheRest) {
+    KeyDispatch dispatch;
+    dispatch.setKeyMap(mapOf({{KeyFunction::PlayPause, "F6"},
+                              {KeyFunction::VolumeDown, "-"},
+                              {KeyFunction::FullScreen, "SPACE"},
+                              {KeyFunction::Stop, "LEFT"},
+                              {KeyFunction::ExitProgram, "Esc"},
+                              {KeyFunction::PlayList, "UP"}}));
+    const PlayerKeyState state{QStringLiteral("S"), 30000};
+    const struct {
+        const char* name;
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        KeyFocus focus;
+        const char* handler;  // "" when the stroke goes on to the focused control
+        bool volume;          // the volume keys set the bar instead of naming a handler
+    } cases[] = {
+        {"minus typed in the box", Qt::Key_Minus, {}, "-", KeyFocus::SearchBox, "", false},
+        {"minus elsewhere lowers the volume",
+         Qt::Key_Minus,
+         {},
+         "-",
+         KeyFocus::Elsewhere,
+         "",
+         true},
+        {"space typed in the box", Qt::Key_Space, {}, " ", KeyFocus::SearchBox, "", false},
+        {"space elsewhere", Qt::Key_Space, {}, " ", KeyFocus::Elsewhere, "VideoBoxDblClick", false},
+        {"left arrow edits the box", Qt::Key_Left, {}, "", KeyFocus::SearchBox, "", false},
+        {"Esc empties the box", Qt::Key_Escape, {}, "\x1b", KeyFocus::SearchBox, "", false},
+        {"Esc elsewhere keeps its binding",
+         Qt::Key_Escape,
+         {},
+         "\x1b",
+         KeyFocus::Elsewhere,
+         "MMExit1Click",
+         false},
+        {"F6 plays from the box", Qt::Key_F6, {}, "", KeyFocus::SearchBox, "Btn_PlayClick", false},
+        {"up keeps its binding in the box",
+         Qt::Key_Up,
+         {},
+         "",
+         KeyFocus::SearchBox,
+         "Menu_listClick",
+         false},
+        {"Ctrl+F from anywhere", Qt::Key_F, Qt::ControlModifier, "\x06", KeyFocus::Elsewhere,
+         "Edit_SearchFocus", false},
+        {"Ctrl+F in the box", Qt::Key_F, Qt::ControlModifier, "\x06", KeyFocus::SearchBox,
+         "Edit_SearchFocus", false},
+        {"Ctrl+Shift+F is not it", Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, "\x06",
+         KeyFocus::Elsewhere, "", false},
+        {"slash in the tree",
+         Qt::Key_Slash,
+         {},
+         "/",
+         KeyFocus::LibraryTree,
+         "Edit_SearchFocus",
+         false},
+        {"slash elsewhere", Qt::Key_Slash, {}, "/", KeyFocus::Elsewhere, "", false},
+        {"slash typed in the box", Qt::Key_Slash, {}, "/", KeyFocus::SearchBox, "", false},
+        {"a letter in the tree", Qt::Key_A, {}, "a", KeyFocus::LibraryTree, "", false},
+    };
+    for (const auto& c : cases) {
+        const KeyRoute route = dispatch.route(
+            translateKey(c.qtKey, c.modifiers, QString::fromLatin1(c.text)), state, c.focus);
+        EXPECT_EQ(route.window.handler, QLatin1String(c.handler)) << c.name;
+        EXPECT_EQ(route.window.command == KeyCommand::VolumeDown, c.volume) << c.name;
+        EXPECT_EQ(route.consumed(), *c.handler != 0 || c.volume) << c.name;
+    }
+}
+
+// A "/" the user bound keeps its binding in the tree.
+TEST(SearchKeys, ABoundSlashKeepsItsBinding) {
+    KeyDispatch dispatch;
+    dispatch.setKeyMap(mapOf({{KeyFunction::PlayPause, "/"}}));
+    const KeyRoute route = dispatch.route(translateKey(Qt::Key_Slash, {}, QStringLiteral("/")),
+                                          {QStringLiteral("S"), 0}, KeyFocus::LibraryTree);
+    EXPECT_EQ(route.window.handler, QStringLiteral("Btn_PlayClick"));
+}
+
+}  // namespace
+}  // namespace reelvista::keys

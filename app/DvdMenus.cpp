@@ -55,6 +55,17 @@ DvdMenus::DvdMenus(Context context)
     registerCommands();
     connect(&graph_, &playback::MediaGraph::dvdChapterStarted, this,
             &DvdMenus::MsPlayer1DVDChapterStart);
+    // Before a DVD renders, its language items wait for its first chapter; after each start
+    // the DVD items follow whether a DVD plays.
+    connect(&player_, &Player::itemRendering, this, [this](const ItemRendering& rendering) {
+        if (rendering.capabilities.dvdNavigation)
+            hideDvdEntries();
+    });
+    connect(&player_, &Player::phase, this, [this](const PlayerPhase& phase) {
+        if (phase.kind == PlayerPhase::Kind::ItemStarted ||
+            phase.kind == PlayerPhase::Kind::ItemBroken)
+            PopupMenu_DVDPopup(phase.dvd);
+    });
     if (videoBox_) {
         connect(videoBox_, &playback::VideoWindow::pointerMoved, this,
                 &DvdMenus::VideoBoxMouseMove);

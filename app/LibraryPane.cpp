@@ -433,6 +433,15 @@ void LibraryPane::buildPlayList() {
     });
     connect(epGrid_List, &QAbstractItemView::doubleClicked, this,
             &LibraryPane::epGrid_ListDblClick);
+    // The row whose item plays carries the mark; the user's selection stays where it is.
+    connect(&player_, &Player::phase, this, [this](const PlayerPhase& phase) {
+        using Kind = PlayerPhase::Kind;
+        if (phase.kind == Kind::ItemStarted || phase.kind == Kind::ItemBroken ||
+            phase.kind == Kind::ItemMissing)
+            epGrid_List->markPlayingRow(phase.row);
+        else if (phase.kind == Kind::ListEnded)
+            epGrid_List->markPlayingRow(0);
+    });
 }
 
 void LibraryPane::setPlayListHeaders() {

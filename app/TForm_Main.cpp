@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "app/AudioPath.h"
 #include "app/Commands.h"
 #include "app/DvdMenus.h"
 #include "app/HelpArea.h"
@@ -22,6 +23,7 @@
 #include "app/Player.h"
 #include "app/RemoteControl.h"
 #include "app/SoundMenus.h"
+#include "app/StatusArea.h"
 #include "app/StatusPanels.h"
 #include "app/TransportArea.h"
 #include "app/VideoArea.h"
@@ -33,7 +35,6 @@
 #include "platform/ProgramPaths.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoWindow.h"
-#include "playback/balancer/TBalancer.h"
 #include "resources/Icons.h"
 
 using namespace reelvista::app;
@@ -88,6 +89,8 @@ TForm_Main::~TForm_Main() {
     // Hidden while the members still live: the areas' widgets read some of them as they hide
     // (the play list's view reads the list), and the child widgets go only after the members.
     hide();
+    // What joined the graph leaves it before the graph goes.
+    delete audioPath_;
 }
 
 void TForm_Main::CreateParams() {
@@ -144,9 +147,9 @@ void TForm_Main::buildStatusBar() {
 
 void TForm_Main::buildAreas(QWidget* band) {
     MsPlayer1 = named(new reelvista::playback::GstMediaGraph({}, this), "MsPlayer1");
-    Bal_KTV1 = std::make_unique<reelvista::TBalancer>("Bal_KTV1");
     player_ = new Player(*MsPlayer1, playList_, *this, this);
-    player_->setItemParts(this);
+    audioPath_ = new AudioPath(*MsPlayer1, *player_, this);
+    statusArea_ = new StatusArea(*statusPanels, *player_, this);
 
     library_ = new LibraryPane({this, ListPanel, *statusPanels, dm_, playList_, *player_,
                                 [this] { return videoFullScreen(); }},
@@ -187,7 +190,8 @@ void TForm_Main::buildMenus() {
     play->addSeparator();
     QMenu* popup = video_->popupMenu();
     popup->addSeparator();
-    sound_ = new SoundMenus(play, popup, *commands_, {*player_, *MsPlayer1, *Bal_KTV1}, this);
+    sound_ = new SoundMenus(play, popup, *commands_, {*player_, *MsPlayer1, audioPath_->balancer()},
+                            this);
     play->addSeparator();
     popup->addSeparator();
     dvd_->addPlayMenuItems(play);
@@ -366,18 +370,6 @@ void TForm_Main::FormResize() {
 
 // ---- what the player shows
 
-void TForm_Main::setStatusText(int panel, const QString& text) {
-    statusPanels->setText(panel, text);
-}
-
-void TForm_Main::selectPlayListRow(int row) {
-    library_->playListView()->markPlayingRow(row);
-}
-
-void TForm_Main::showTitle(const QString& title, bool centred) {
-    transport_->showTitle(title, centred);
-}
-
 void TForm_Main::showMissingFile(const QString& path, std::function<void()> closed) {
     // Window-modal: the player goes on when the user has closed it.
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("错误 - 源文件不存在！"),
@@ -394,14 +386,6 @@ void TForm_Main::showErrorBox(const QString& text) {
     box->setObjectName(QStringLiteral("ErrorBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-void TForm_Main::hideDvdEntries() {
-    dvd_->hideDvdEntries();
-}
-
-void TForm_Main::PopupMenu_DVDPopup(bool dvdMode) {
-    dvd_->PopupMenu_DVDPopup(dvdMode);
 }
 
 void TForm_Main::beep() {
@@ -427,7 +411,8 @@ void TForm_Main::leaveFullScreen() {
 // ---- the decoders and the sound items at the moments of the item switch
 
 void TForm_Main::setUpDecoders() {
-    decoderSlots_.fill(loadDecoderNames(reelvista::platform::programPaths().settingsFolder));
+    audioPath_->decoderSlots().fill(
+        loadDecoderNames(reelvista::platform::programPaths().settingsFolder));
     reelvista::platform::IniRegistry registry(reelvista::platform::IniRegistry::userStoreFile());
     removeExtensionKeys(registry);
 }
@@ -439,30 +424,4 @@ void TForm_Main::LoadRemoteKeys() {
 void TForm_Main::writeRendererValues() {
     reelvista::platform::IniRegistry registry(reelvista::platform::IniRegistry::userStoreFile());
     reelvista::app::writeRendererValues(registry);
-}
-
-void TForm_Main::detachFilters() {
-    decoderSlots_.detach();
-    Bal_KTV1->setFilterGraph(nullptr);
-}
-
-void TForm_Main::attachFilters(bool multiStream, bool balancer) {
-    // Several audio streams play through the slots; one stream through the balancer,
-    // except where the item's kind plays through neither (karaoke text and graphics files).
-    if (multiStream)
-        decoderSlots_.attach(*MsPlayer1);
-    else if (balancer)
-        Bal_KTV1->setFilterGraph(MsPlayer1);
-}
-
-void TForm_Main::hideExtraSoundEntries() {
-    sound_->hideExtraEntries();
-}
-
-bool TForm_Main::UpdateStreamMenus(const QString& path) {
-    return sound_->UpdateStreamMenus(path);
-}
-
-void TForm_Main::MenuStream1Click() {
-    sound_->MenuStreamClick(1);
 }

@@ -24,6 +24,9 @@ namespace reelvista::app {
 
 namespace {
 
+// Titles up to this many characters stand in the middle of the label, longer ones at its left.
+constexpr int kLongTitle = 40;
+
 QToolButton* makeButton(QWidget* parent, const char* name, const QIcon& icon, int x,
                         const QString& hint) {
     auto* button = named(new QToolButton(parent), name);
@@ -95,6 +98,11 @@ TransportArea::TransportArea(QWidget* band, Commands& commands, Player& player,
     connect(TrackBar_Volume, &QSlider::valueChanged, this, &TransportArea::TrackBar_VolumeChange);
     TrackBar_Main->installEventFilter(this);
     Lab_Name2->installEventFilter(this);
+    connect(&player_, &Player::phase, this, [this](const PlayerPhase& phase) {
+        if (phase.kind == PlayerPhase::Kind::ItemStarted ||
+            phase.kind == PlayerPhase::Kind::ItemBroken)
+            showTitle(phase.title, phase.title.size() <= kLongTitle);
+    });
 }
 
 void TransportArea::registerCommands(Commands& commands) {

@@ -401,7 +401,11 @@ TEST_F(MainWindow, ATitleStaysOnOneLineEndingInAnEllipsis) {
     const struct {
         QString title;
         bool elided;
-    } cases[] = {{QStringLiteral("tone"), false}, {longTitle, true}};
+    } cases[] = {{QStringLiteral("tone"), false},
+                 {longTitle, true},
+                 // Forty characters stand in the middle, forty-one at the left.
+                 {QString(40, QChar(u'片')), true},
+                 {QString(40, QChar(u'片')) + "X", true}};
     for (const auto& c : cases) {
         pane().ADDtoList(reelvista::test::fixture("tone.mp3"), true);
         const int row = pane().playList().nextListRow() - 1;

@@ -29,21 +29,10 @@ using reelvista::test::waitUntil;
 
 namespace {
 
-// The main window's part in the item switch, for the sound items alone.
-class SoundParts : public reelvista::app::ItemParts {
-  public:
-    SoundMenus* menus = nullptr;
-    void hideExtraSoundEntries() override { menus->hideExtraEntries(); }
-    bool UpdateStreamMenus(const QString& path) override { return menus->UpdateStreamMenus(path); }
-    void MenuStream1Click() override { menus->MenuStreamClick(1); }
-};
-
 class SoundMenusTest : public ::testing::Test {
   protected:
     void SetUp() override {
         player_.setWaits({0, 0});
-        parts_.menus = &menus_;
-        player_.setItemParts(&parts_);
     }
 
     void play(const QString& file) {
@@ -91,7 +80,6 @@ class SoundMenusTest : public ::testing::Test {
     QMenu play_;
     QMenu popup_;
     SoundMenus menus_{&play_, &popup_, commands_, {player_, graph_, balancer_}, nullptr};
-    SoundParts parts_;
 };
 
 TEST_F(SoundMenusTest, SingleStreamFileChoosesChannelsAndTheCheckFollows) {

@@ -30,10 +30,6 @@ QString channelCaption(int tag) {
     }
 }
 
-QString commandOf(int tag) {
-    return QStringLiteral("MenuStream%1Click").arg(tag);
-}
-
 }  // namespace
 
 SoundMenus::SoundMenus(QMenu* playMenu, QMenu* videoPopup, Commands& commands, Context context,
@@ -45,7 +41,7 @@ SoundMenus::SoundMenus(QMenu* playMenu, QMenu* videoPopup, Commands& commands, C
       balancer_(context.balancer) {
     setObjectName(QStringLiteral("SoundMenus"));
     for (int tag = 1; tag <= kVisibleAtStart; ++tag)
-        commands.add(commandOf(tag), [this, tag] { MenuStreamClick(tag); });
+        commands.add(soundItemCommand(tag), [this, tag] { MenuStreamClick(tag); });
     fill(addSubmenu(playMenu, "MMVKaraoke", QStringLiteral("声音(&A)")), "MMenuStream", mainItems_);
     fill(addSubmenu(videoPopup, "Menu_ktvaudio", QStringLiteral("声音")), "MenuStream",
          popupItems_);
@@ -64,7 +60,7 @@ void SoundMenus::fill(QMenu* menu, const char* prefix, std::array<QAction*, kIte
         item->setVisible(tag <= kVisibleAtStart);
         if (tag <= kVisibleAtStart)
             connect(item, &QAction::triggered, this,
-                    [this, tag] { commands_.trigger(commandOf(tag)); });
+                    [this, tag] { commands_.trigger(soundItemCommand(tag)); });
         else
             connect(item, &QAction::triggered, this, [this, tag] { MenuStreamClick(tag); });
         items.at(tag - 1) = item;

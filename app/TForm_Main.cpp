@@ -46,6 +46,37 @@ constexpr int kDesignHeight = 422;
 const QString kIntroClip = QStringLiteral("Logoend.avi");
 const QString kStartClip = QStringLiteral("Reelvista Start.avi");
 
+// The menus' tables: object name, caption, command.
+constexpr MenuEntry kFileMenuOpen[] = {
+    {"Menu_Openfile", "打开文件(&O)...", Command::Menu_OpenfileClick},
+};
+constexpr MenuEntry kFileMenuLibrary[] = {
+    kMenuSeparator,
+    {"Menu_Moviedatabase", "建立电影数据库(&M)    ", Command::Menu_MoviedatabaseClick},
+    {"MMenuProperties", "属性(&P)", Command::MMenuPropertiesClick},
+    {"MMenuRemote", "遥控器设定(&R)", Command::MMenuRemoteClick},
+    kMenuSeparator,
+    {"MMExit1", "退出(&Q)", Command::MMExit1Click},
+};
+constexpr MenuEntry kPlayMenuTransport[] = {
+    {"MMPlay", "播放/暂停(&P)", Command::Btn_PlayClick},
+    {"MMStop", "停止(&S)", Command::MMStopClick},
+    kMenuSeparator,
+};
+constexpr MenuEntry kPlayMenuWindow[] = {
+    kMenuSeparator,
+    {"Menu_list", "播放列表(&L)", Command::Menu_listClick},
+    kMenuSeparator,
+    {"MMFullscr", "全屏幕(&F)", Command::Menu_FullscrClick},
+    {"MMFullscr_Re", "窗口屏幕(&W)", Command::Menu_Fullscr_ReClick},
+    {"MMDesktop", "视频显示到桌面(&D)", Command::Count},
+    {"MMenutoTV", "视频显示到大屏幕电视(&T)      ", Command::MMenutoTVClick},
+};
+constexpr MenuEntry kMainPopupMenu[] = {
+    {"Menu_SongManager", "建立电影数据库", Command::Menu_MoviedatabaseClick},
+    kMenuSeparator,
+};
+
 QWidget* marginSplitter(QWidget* parent) {
     auto* margin = new QWidget(parent);
     margin->setFixedWidth(4);
@@ -64,7 +95,7 @@ TForm_Main::TForm_Main(TDM& dm, reelvista::platform::InstanceChannel* channel, Q
     resize(782, kDesignHeight);
 
     commands_ = new Commands(this);
-    commands_->add(QStringLiteral("MMExit1Click"), [this] { MMExit1Click(); });
+    commands_->add(Command::MMExit1Click, [this] { MMExit1Click(); });
     QWidget* band = buildTopBand();
     buildMiddle();
     buildStatusBar();
@@ -168,26 +199,13 @@ void TForm_Main::buildAreas(QWidget* band) {
 }
 
 void TForm_Main::buildMenus() {
-    auto command = [this](const char* handler) {
-        return commands_->find(QString::fromLatin1(handler));
-    };
     QMenu* file = named(MainMenu1->addMenu(QStringLiteral("文件(&F)")), "MMFile");
-    addMenuItem(file, "Menu_Openfile", QStringLiteral("打开文件(&O)..."),
-                command("Menu_OpenfileClick"));
+    addMenuEntries(file, *commands_, kFileMenuOpen);
     dvd_->addOpenItems(file);
-    file->addSeparator();
-    addMenuItem(file, "Menu_Moviedatabase", QStringLiteral("建立电影数据库(&M)    "),
-                command("Menu_MoviedatabaseClick"));
-    addMenuItem(file, "MMenuProperties", QStringLiteral("属性(&P)"),
-                command("MMenuPropertiesClick"));
-    addMenuItem(file, "MMenuRemote", QStringLiteral("遥控器设定(&R)"), command("MMenuRemoteClick"));
-    file->addSeparator();
-    addMenuItem(file, "MMExit1", QStringLiteral("退出(&Q)"), command("MMExit1Click"));
+    addMenuEntries(file, *commands_, kFileMenuLibrary);
 
     QMenu* play = named(MainMenu1->addMenu(QStringLiteral("播放(&P)")), "MMPlayMenu");
-    addMenuItem(play, "MMPlay", QStringLiteral("播放/暂停(&P)"), command("Btn_PlayClick"));
-    addMenuItem(play, "MMStop", QStringLiteral("停止(&S)"), command("MMStopClick"));
-    play->addSeparator();
+    addMenuEntries(play, *commands_, kPlayMenuTransport);
     QMenu* popup = video_->popupMenu();
     popup->addSeparator();
     sound_ = new SoundMenus(play, popup, *commands_, {*player_, *MsPlayer1, audioPath_->balancer()},
@@ -196,15 +214,7 @@ void TForm_Main::buildMenus() {
     popup->addSeparator();
     dvd_->addPlayMenuItems(play);
     dvd_->addPopupItems(popup);
-    play->addSeparator();
-    addMenuItem(play, "Menu_list", QStringLiteral("播放列表(&L)"), command("Menu_listClick"));
-    play->addSeparator();
-    addMenuItem(play, "MMFullscr", QStringLiteral("全屏幕(&F)"), command("Menu_FullscrClick"));
-    addMenuItem(play, "MMFullscr_Re", QStringLiteral("窗口屏幕(&W)"),
-                command("Menu_Fullscr_ReClick"));
-    addDisabledItem(play, "MMDesktop", QStringLiteral("视频显示到桌面(&D)"));
-    addMenuItem(play, "MMenutoTV", QStringLiteral("视频显示到大屏幕电视(&T)      "),
-                command("MMenutoTVClick"));
+    addMenuEntries(play, *commands_, kPlayMenuWindow);
 
     QMenu* help = named(MainMenu1->addMenu(QStringLiteral("帮助(&H)")), "MMHelpMenu");
     help_->addHelpMenuItems(help);
@@ -215,9 +225,7 @@ void TForm_Main::buildMenus() {
 void TForm_Main::buildMainPopupMenu() {
     // The window's own menu, on the band with the buttons and the title.
     PopupMenu_Main = named(new QMenu(this), "PopupMenu_Main");
-    addMenuItem(PopupMenu_Main, "Menu_SongManager", QStringLiteral("建立电影数据库"),
-                commands_->find(QStringLiteral("Menu_MoviedatabaseClick")));
-    PopupMenu_Main->addSeparator();
+    addMenuEntries(PopupMenu_Main, *commands_, kMainPopupMenu);
     help_->addPopupItems(PopupMenu_Main);
     QWidget* band = menuWidget();
     band->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -300,7 +308,7 @@ void TForm_Main::TPlaySongTimer() {
     for (qsizetype i = 1; i < commandLine_.size(); ++i)
         library_->ADDtoList(commandLine_.at(i), true);
     if (!MsPlayer1->active())
-        commands_->trigger(QStringLiteral("Btn_PlayClick"));
+        commands_->trigger(Command::Btn_PlayClick);
 }
 
 void TForm_Main::handleCopyData(const reelvista::platform::CopyDataRecord& record) {

@@ -31,9 +31,7 @@ namespace {
 
 class SoundMenusTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        player_.setWaits({0, 0});
-    }
+    void SetUp() override { player_.setWaits({0, 0}); }
 
     void play(const QString& file) {
         list_.ADDtoList(file, true);
@@ -97,7 +95,7 @@ TEST_F(SoundMenusTest, SingleStreamFileChoosesChannelsAndTheCheckFollows) {
         EXPECT_EQ(balancer_.AudioChannel(), mode) << tag;
         EXPECT_EQ(checkedTag(), tag);
     }
-    EXPECT_TRUE(commands_.trigger("MenuStream2Click"));
+    EXPECT_TRUE(commands_.trigger(reelvista::app::Command::MenuStream2Click));
     EXPECT_EQ(balancer_.AudioChannel(), TAudioChannel::acRight);
     EXPECT_EQ(checkedTag(), 2);
 }
@@ -192,8 +190,8 @@ TEST_F(SoundMenusTest, TheHelpPageNamesTheChannelKeyCycleAsTheItemsCarryIt) {
     QStringList heard;
     for (int press = 0; press < 3; ++press) {
         const auto action = dispatch.keyDown(121, {}, {}, {channel, 0});
-        ASSERT_TRUE(action.handler.startsWith("MenuStream")) << action.handler.toStdString();
-        const int tag = action.handler.mid(10, 1).toInt();
+        ASSERT_EQ(action.command, reelvista::keys::KeyCommand::KaraokeChannel);
+        const int tag = action.soundItem;
         heard << (tag == 1 ? QStringLiteral("立体声") : mainItem(tag)->text());
         channel = action.channel;
     }

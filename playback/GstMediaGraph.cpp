@@ -342,6 +342,8 @@ void GstMediaGraph::renderFile(const QString& path) {
         reportRenderFailure(error);
         return;
     }
+    if (source_->pictureScaling() == PictureScaling::Sharp)
+        scaleSharply(playbin_.get());
     qCDebug(lcGraph) << "render" << kindName(kind) << path;
     commands_->setState(GST_STATE_PAUSED, [this, post = postBack_,
                                            ticket = renderTicket_](GstStateChangeReturn result) {

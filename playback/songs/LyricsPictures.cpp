@@ -8,23 +8,25 @@ namespace reelvista::playback::songs {
 
 namespace {
 
-// A character counts as sung from the moment its singing starts; the share of a character
-// rounding errors leave is not a start.
-constexpr double kStartedShare = 1e-6;
-// The timeline counts milliseconds.
-constexpr qint64 kStepNs = 1'000'000;
+// The share of a character that rounding leaves in a count of whole characters.
+constexpr double kRounding = 1e-6;
+constexpr qint64 kMsNs = 1'000'000;
 
 }  // namespace
 
 LyricsPictures::LyricsPictures(karaoke::LyricsTimeline timeline) : timeline_(std::move(timeline)) {}
 
 LyricsPictures::Shown LyricsPictures::shownAt(qint64 songNs) const {
-    const karaoke::LyricsTimeline::Moment moment = timeline_.at(songNs / 1'000'000);
+    const karaoke::LyricsTimeline::Moment moment = timeline_.at(songNs / kMsNs);
     Shown shown;
     shown.current = moment.current;
     shown.next = moment.next;
-    if (moment.current >= 0)
-        shown.sungCharacters = int(std::ceil(moment.sungCharacters - kStartedShare));
+    if (moment.current >= 0) {
+        // The characters whose singing has started: those sung, and the one being sung.
+        const auto length = int(timeline_.lines()[moment.current].text.size());
+        shown.sungCharacters =
+            std::min(length, int(std::floor(moment.sungCharacters + kRounding)) + 1);
+    }
     return shown;
 }
 
@@ -40,15 +42,16 @@ std::optional<qint64> LyricsPictures::playTo(qint64 songNs) {
         return std::nullopt;
     }
     // The first millisecond on the way that shows something else: the picture changed there.
-    qint64 unchanged = at_;
-    qint64 changed = songNs;
-    while (changed - unchanged > kStepNs) {
+    const qint64 from = at_;
+    qint64 unchanged = from / kMsNs;
+    qint64 changed = (songNs + kMsNs - 1) / kMsNs;
+    while (changed - unchanged > 1) {
         const qint64 middle = unchanged + (changed - unchanged) / 2;
-        (shownAt(middle) == shown_ ? unchanged : changed) = middle;
+        (shownAt(middle * kMsNs) == shown_ ? unchanged : changed) = middle;
     }
     shown_ = shown;
     at_ = songNs;
-    return changed;
+    return std::clamp(changed * kMsNs, from, songNs);
 }
 
 void LyricsPictures::paint(QImage& picture) {

@@ -8,8 +8,8 @@ namespace reelvista::playback::songs {
 
 // Lyrics as a picture track: the line being sung and the next one (or the title lines before
 // the first), the sung part in its colour. The sung part grows a whole character at a time,
-// each character as its singing starts, so a new picture is painted only when a character,
-// a line or a page changes, not for every video frame.
+// each character coloured from the moment its singing starts, so a new picture is painted only
+// when a character or a line changes, not for every video frame.
 class LyricsPictures : public PictureTrack {
   public:
     static constexpr int kWidth = 1280;

@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "playback/CdgSource.h"
 #include "playback/FileSource.h"
-#include "playback/KaraokeFileSource.h"
+#include "playback/LrcSource.h"
+#include "playback/MidiSource.h"
+#include "playback/ZippedSongSource.h"
 #include "playback/dvd/BluraySource.h"
 #include "playback/dvd/DvdSource.h"
 
@@ -23,9 +26,10 @@ constexpr std::pair<MediaKind, Maker> kSources[] = {
     {MediaKind::File, make<FileSource>},
     {MediaKind::Dvd, make<dvd::DvdSource>},
     {MediaKind::BlurayPlaylist, make<dvd::BluraySource>},
-    {MediaKind::KaraokeGraphics, make<KaraokeFileSource>},
-    {MediaKind::KaraokeLyrics, make<KaraokeFileSource>},
-    {MediaKind::KaraokeMidi, make<KaraokeFileSource>},
+    {MediaKind::KaraokeGraphics, make<CdgSource>},
+    {MediaKind::KaraokeZip, make<ZippedSongSource>},
+    {MediaKind::KaraokeLyrics, make<LrcSource>},
+    {MediaKind::KaraokeMidi, make<MidiSource>},
 };
 
 }  // namespace

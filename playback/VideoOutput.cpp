@@ -60,6 +60,15 @@ VideoFrame frameOf(SamplePtr sample) {
     return result;
 }
 
+// videoscale's method that copies each pixel whole.
+constexpr gint kNearestNeighbour = 0;
+
+void sharpenScaler(GstElement* element) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_str_equal(GST_OBJECT_NAME(factory), "videoscale"))
+        g_object_set(element, "method", kNearestNeighbour, nullptr);
+}
+
 ElementPtr makeElement(const char* factory) {
     return adoptFloating(gst_element_factory_make(factory, nullptr));
 }
@@ -74,6 +83,36 @@ CapsPtr scaledCaps(QSize size) {
 }
 
 }  // namespace
+
+bool isSharpScaler(GstElement* scaler) {
+    gint method = -1;
+    g_object_get(scaler, "method", &method, nullptr);
+    return method == kNearestNeighbour;
+}
+
+void scaleSharply(GstElement* playbin) {
+    // The video sink's own scaler is there already; the player's converter in front of it
+    // joins when the stream is linked.
+    GstElement* raw = nullptr;
+    g_object_get(playbin, "video-sink", &raw, nullptr);
+    const ElementPtr sink(raw);
+    if (sink && GST_IS_BIN(sink.get())) {
+        const IteratorPtr elements(gst_bin_iterate_recurse(GST_BIN(sink.get())));
+        gst_iterator_foreach(
+            elements.get(),
+            [](const GValue* value, gpointer) {
+                sharpenScaler(GST_ELEMENT(g_value_get_object(value)));
+            },
+            nullptr);
+    } else if (sink) {
+        sharpenScaler(sink.get());
+    }
+    g_signal_connect(playbin, "deep-element-added",
+                     G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {
+                         sharpenScaler(element);
+                     }),
+                     nullptr);
+}
 
 VideoOutputKind videoOutputKindFor(const QString& platformName) {
     if (platformName == QLatin1String("xcb") || platformName.startsWith(QLatin1String("wayland")))
@@ -102,6 +141,7 @@ struct VideoOutput::Mailbox {
     QSize area;
     QSize scaled;
     ElementPtr sizeFilter;
+    ElementPtr scaler;
 
     // Asks the filter for the size the picture takes in the area, when both are known.
     // Called with the lock held.
@@ -231,6 +271,7 @@ ElementPtr VideoOutput::makeSink() {
         mailbox_->sourceSize = QSize();
         mailbox_->scaled = QSize();
         mailbox_->sizeFilter = std::move(filter);
+        mailbox_->scaler = newRef(scale.get());
         const CapsPtr caps = scaledCaps({});
         g_object_set(mailbox_->sizeFilter.get(), "caps", caps.get(), nullptr);
     }
@@ -255,6 +296,7 @@ VideoFrame VideoOutput::takeFrame() {
     QSize pictureSize;
     int parN = 1;
     int parD = 1;
+    ElementPtr scaler;
     {
         const QMutexLocker locker(&mailbox_->lock);
         mailbox_->announced = false;
@@ -263,10 +305,12 @@ VideoFrame VideoOutput::takeFrame() {
         pictureSize = mailbox_->sourceSize;
         parN = mailbox_->sourceParN;
         parD = mailbox_->sourceParD;
+        scaler = newRef(mailbox_->scaler.get());
     }
     if (!sample)
         return {};
     VideoFrame frame = frameOf(std::move(sample));
+    frame.sharp = scaler && isSharpScaler(scaler.get());
     if (pictureSize.isEmpty()) {
         frame.pictureSize = frame.image.size();
         frame.pictureParNumerator = frame.parNumerator;

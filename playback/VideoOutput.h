@@ -28,12 +28,21 @@ struct VideoFrame {
     QSize pictureSize;
     int pictureParNumerator = 1;
     int pictureParDenominator = 1;
+    // Scaled pixel by pixel (nearest neighbour), never smoothed: a picture scaled again on
+    // its way to the screen keeps its pixels sharp as well.
+    bool sharp = false;
     bool isNull() const { return image.isNull(); }
 };
 
 // Where a picture is shown in an area: kept to its display aspect and centred, black bars
 // around it (the rule the DVD pointer mapping assumes).
 QRect pictureRect(QSize area, QSize picture, int parNumerator = 1, int parDenominator = 1);
+
+// Has every video scaler of the pipeline, in its video sink and in front of it, copy whole
+// pixels (nearest neighbour) instead of smoothing them. Before the pipeline first pauses.
+void scaleSharply(GstElement* playbin);
+// Whether the scaler copies whole pixels.
+bool isSharpScaler(GstElement* scaler);
 
 // Makes the video sink of the session and hands its pictures to the interface thread: the
 // latest one is kept, and frameArrived() is emitted once until the window has taken it.

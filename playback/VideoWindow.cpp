@@ -58,7 +58,7 @@ void VideoWindow::paintEvent(QPaintEvent*) {
     if (scaledBySink) {
         painter.drawImage(target.topLeft(), image);
     } else {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !frame.sharp);
         painter.drawImage(target, image);
     }
     ++paintedFrames_;

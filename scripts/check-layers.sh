@@ -15,13 +15,14 @@ rules=(
   "keys:platform"
   "playback/core:platform"
   "playback/balancer:playback/core platform"
-  "playback/mediainfo:playback/core platform"
+  "playback/mediainfo:playback/core playback/karaoke platform"
   "playback/karaoke:platform"
   "playback/dvd:playback/core platform"
-  "playback:playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke platform"
+  "playback/songs:playback/core playback/karaoke platform"
+  "playback:playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke playback/songs platform"
   "builder:library platform"
   "dialogs:keys playback/mediainfo resources platform"
-  "app:builder dialogs keys library search playback playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke resources platform"
+  "app:builder dialogs keys library search playback playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke playback/songs resources platform"
 )
 
 # The rule of a folder: the longest rule folder that is the folder or one of its parents.

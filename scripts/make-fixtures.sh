@@ -53,6 +53,13 @@ make audio8.mkv ff "${video[@]}" $(for f in 300 350 400 450 500 550 600 650; do 
 make karaoke.mp3 ff $(tone 523) -c:a libmp3lame -ac 2 karaoke.mp3
 make karaoke.cdg bash -c 'head -c 28800 /dev/zero > karaoke.cdg'
 make lonely.cdg bash -c 'head -c 28800 /dev/zero > lonely.cdg'
+# The sound of the karaoke songs the tests write (CD+G, lyrics, zipped): eight seconds, 440 Hz
+# on the left channel and 880 Hz on the right, as a multiplex song carries the guide vocal on
+# one channel.
+make karaoke_lr.mp3 ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=8" \
+  -f lavfi -i "sine=frequency=880:sample_rate=44100:duration=8" \
+  -filter_complex "[0:a][1:a]join=inputs=2:channel_layout=stereo[a]" -map "[a]" \
+  -c:a libmp3lame -b:a 128k karaoke_lr.mp3
 # A name in Chinese with blanks.
 make "卡拉 OK 歌曲 一.mkv" ff "${video[@]}" $(tone 440) -map 0 -map 1 -c:v mpeg4 -c:a aac -ac 2 \
   -metadata:s:a:0 language=chi "卡拉 OK 歌曲 一.mkv"

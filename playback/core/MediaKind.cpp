@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <array>
 #include <iterator>
 
 namespace reelvista::playback {
@@ -11,7 +12,8 @@ namespace {
 struct KindLine {
     MediaKind kind;
     const char* name;
-    const char* extension;  // upper case; empty: any path the lines above did not take
+    // Upper case; none: any path the lines above did not take.
+    std::array<const char*, 3> extensions;
     KindCapabilities capabilities;
 };
 
@@ -19,31 +21,22 @@ struct KindLine {
 constexpr KindLine kKinds[] = {
     {MediaKind::Dvd,
      "Dvd",
-     "IFO",
+     {"IFO"},
      {.dvdNavigation = true,
       .balancer = false,
       .rateChanges = false,
       .examined = ExaminedFile::FirstVideoObject}},
-    {MediaKind::BlurayPlaylist, "BlurayPlaylist", "MPLS", {.rateChanges = false}},
+    {MediaKind::BlurayPlaylist, "BlurayPlaylist", {"MPLS"}, {.rateChanges = false}},
+    // The karaoke songs play their sound in the graph like any file: through the balancer,
+    // sought, at the speed steps, to the end of their sound.
     {MediaKind::KaraokeGraphics,
      "KaraokeGraphics",
-     "CDG",
-     {.balancer = false,
-      .positionSeeks = false,
-      .endsEarly = true,
-      .examined = ExaminedFile::SoundBeside}},
-    {MediaKind::KaraokeLyrics,
-     "KaraokeLyrics",
-     "LRC",
-     {.balancer = false,
-      .positionSeeks = false,
-      .endsEarly = true,
-      .examined = ExaminedFile::SoundBeside}},
-    {MediaKind::KaraokeMidi,
-     "KaraokeMidi",
-     "KAR",
-     {.balancer = false, .positionSeeks = false, .examined = ExaminedFile::SoundBeside}},
-    {MediaKind::File, "File", "", {}},
+     {"CDG"},
+     {.examined = ExaminedFile::SoundBeside}},
+    {MediaKind::KaraokeZip, "KaraokeZip", {"ZIP"}, {.examined = ExaminedFile::ZippedSound}},
+    {MediaKind::KaraokeLyrics, "KaraokeLyrics", {"LRC"}, {.examined = ExaminedFile::SoundBeside}},
+    {MediaKind::KaraokeMidi, "KaraokeMidi", {"KAR", "MID", "MIDI"}, {}},
+    {MediaKind::File, "File", {}, {}},
 };
 
 const KindLine& lineOf(MediaKind kind) {
@@ -57,9 +50,13 @@ const KindLine& lineOf(MediaKind kind) {
 
 MediaKind mediaKindOf(const QString& path) {
     const QString extension = QFileInfo(path).suffix().toUpper();
-    for (const KindLine& line : kKinds)
-        if (*line.extension == '\0' || extension == QLatin1String(line.extension))
+    for (const KindLine& line : kKinds) {
+        if (!line.extensions.front())
             return line.kind;
+        for (const char* wanted : line.extensions)
+            if (wanted && extension == QLatin1String(wanted))
+                return line.kind;
+    }
     return MediaKind::File;
 }
 

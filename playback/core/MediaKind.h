@@ -9,16 +9,18 @@ enum class MediaKind {
     File,             // any media file the framework opens
     Dvd,              // a DVD folder or disc, by its "VIDEO_TS.IFO"
     BlurayPlaylist,   // a Blu-ray playlist, "BDMV/PLAYLIST/00000.MPLS"
-    KaraokeGraphics,  // ".CDG" beside its ".MP3"
-    KaraokeLyrics,    // ".LRC" beside its ".MP3"
-    KaraokeMidi,      // ".KAR" beside its ".MP3"
+    KaraokeGraphics,  // ".CDG" graphics beside their sound file
+    KaraokeZip,       // ".ZIP" holding CD+G graphics and their sound
+    KaraokeLyrics,    // ".LRC" lyrics beside their sound file
+    KaraokeMidi,      // ".KAR", ".MID", ".MIDI": a MIDI song, synthesised, with its lyrics
 };
 
 // Which file tells the sound menus and the properties window what an item holds.
 enum class ExaminedFile {
     Itself,
-    SoundBeside,       // the ".MP3" of the same name
+    SoundBeside,       // the sound file of the same name (".MP3", ".OGG", … in that order)
     FirstVideoObject,  // "VTS_01_1.VOB" beside the "VIDEO_TS.IFO"
+    ZippedSound,       // the sound entry inside a zipped song
 };
 
 // What a kind of item allows, known from its path before it is rendered.

@@ -15,6 +15,10 @@ class AudioTracks;
 class BusObserver;
 class DvdNavigation;
 
+// How the pictures of an item are scaled to the size they are shown at: smoothly, or each
+// pixel a sharp block (a small picture drawn pixel by pixel, such as CD+G graphics).
+enum class PictureScaling { Smooth, Sharp };
+
 // What a source tells the graph that plays it.
 class SourceListener {
   public:
@@ -86,6 +90,7 @@ class MediaSource {
     virtual PipelineCommands::Command seekCommand(std::optional<qint64> positionMs,
                                                   double rate) const = 0;
     virtual bool rateChanges() const { return true; }
+    virtual PictureScaling pictureScaling() const { return PictureScaling::Smooth; }
 
     // The item's audio streams, or null when it has none to choose from this way.
     virtual AudioTracks* audioTracks() { return nullptr; }

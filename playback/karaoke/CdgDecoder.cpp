@@ -53,6 +53,15 @@ qint64 CdgDecoder::packetsAt(qint64 nanoseconds) {
     return seconds * kPacketsPerSecond + rest * kPacketsPerSecond / 1'000'000'000;
 }
 
+qint64 CdgDecoder::nanosecondsAt(qint64 packets) {
+    if (packets <= 0)
+        return 0;
+    // Rounded up, so that packetsAt() of the time gives the count back.
+    return packets / kPacketsPerSecond * 1'000'000'000 +
+           (packets % kPacketsPerSecond * 1'000'000'000 + kPacketsPerSecond - 1) /
+               kPacketsPerSecond;
+}
+
 qint64 CdgDecoder::durationNanoseconds() const {
     return packetCount_ / kPacketsPerSecond * 1'000'000'000 +
            packetCount_ % kPacketsPerSecond * 1'000'000'000 / kPacketsPerSecond;
@@ -66,6 +75,7 @@ void CdgDecoder::reset() {
     hOffset_ = 0;
     vOffset_ = 0;
     changed_ = true;
+    lastChange_ = 0;
 }
 
 void CdgDecoder::advanceTo(qint64 packets) {
@@ -73,8 +83,14 @@ void CdgDecoder::advanceTo(qint64 packets) {
     if (packets < position_)
         reset();
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.constData());
-    for (; position_ < packets; ++position_)
+    for (; position_ < packets; ++position_) {
+        const bool changedBefore = changed_;
+        changed_ = false;
         decodePacket(data + position_ * kPacketBytes);
+        if (changed_)
+            lastChange_ = position_ + 1;
+        changed_ = changed_ || changedBefore;
+    }
 }
 
 void CdgDecoder::decodePacket(Data packet) {

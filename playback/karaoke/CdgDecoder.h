@@ -50,6 +50,11 @@ class CdgDecoder {
 
     // Whether the picture differs from the one last taken (a new decoder has one to take).
     bool pictureChanged() const { return changed_; }
+    // How many packets had been decoded when the picture last changed: the packet that changed
+    // it shows from the time packetsAt() reaches this count. 0 for the blank screen.
+    qint64 lastChange() const { return lastChange_; }
+    // The time from which a number of packets has played (the inverse of packetsAt()).
+    static qint64 nanosecondsAt(qint64 packets);
     // The screen as it shows now, with the scroll's display offsets applied.
     QImage takePicture();
 
@@ -77,6 +82,7 @@ class CdgDecoder {
     qint64 packetCount_ = 0;
     qint64 position_ = 0;
     bool changed_ = true;
+    qint64 lastChange_ = 0;
     std::array<std::uint8_t, kWidth * kHeight> screen_{};
     std::array<QRgb, 16> palette_{};
     int transparent_ = -1;

@@ -32,6 +32,12 @@ std::optional<qint64> timeOf(QStringView tag) {
     return ms;
 }
 
+// The byte order mark of UTF-16 or UTF-32 text, whose characters hold zero bytes.
+bool hasWideTextMark(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+           bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4));
+}
+
 // An id tag: "[name:value]" whose name is letters.
 bool splitIdTag(QStringView tag, QString* name, QString* value) {
     const qsizetype colon = tag.indexOf(QLatin1Char(':'));
@@ -105,6 +111,13 @@ void readWords(const QString& text, ParsedLine* line) {
 }  // namespace
 
 std::optional<LrcDocument> LrcDocument::parse(const QByteArray& bytes, QString* error) {
+    // Text in 8-bit encodings holds no zero byte; a file that does is binary, whatever
+    // lyrics-like text is buried in it (an MP3 renamed, with its lyrics tag).
+    if (!hasWideTextMark(bytes) && bytes.contains('\0')) {
+        if (error)
+            *error = QStringLiteral("The file is binary, not text.");
+        return std::nullopt;
+    }
     return parseText(decodeLyricsFile(bytes), error);
 }
 

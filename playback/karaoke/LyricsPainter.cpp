@@ -74,6 +74,10 @@ QImage LyricsPainter::paint(QSize size, qint64 ms) const {
 }
 
 void LyricsPainter::paint(QImage& picture, qint64 ms) const {
+    paint(picture, timeline_.at(ms));
+}
+
+void LyricsPainter::paint(QImage& picture, const LyricsTimeline::Moment& moment) const {
     picture.fill(Qt::black);
     if (picture.isNull())
         return;
@@ -83,7 +87,6 @@ void LyricsPainter::paint(QImage& picture, qint64 ms) const {
     const double width = size.width() * kWidthShare;
     const double lineHeight = size.height() / 10.0;
 
-    const LyricsTimeline::Moment moment = timeline_.at(ms);
     if (moment.current < 0) {
         // Before the first line: the title lines, then the first line to come.
         const QStringList& titles = timeline_.titleLines();

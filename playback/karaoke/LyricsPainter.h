@@ -27,6 +27,8 @@ class LyricsPainter {
 
     QImage paint(QSize size, qint64 ms) const;
     void paint(QImage& picture, qint64 ms) const;
+    // What the timeline shows at a moment of it, as given.
+    void paint(QImage& picture, const LyricsTimeline::Moment& moment) const;
 
     // Where the current line and the next are drawn in a picture of that size (each line is
     // centred in its band).

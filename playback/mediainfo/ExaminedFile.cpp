@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "playback/core/MediaKind.h"
+#include "playback/karaoke/SoundFile.h"
+#include "playback/karaoke/ZippedSong.h"
 
 namespace reelvista::mediainfo {
 
@@ -41,17 +43,38 @@ QString existingSpelling(const QString& path) {
     return found.isEmpty() ? path : folderPart(path) + found;
 }
 
+ExaminedFile examined(const QString& path, ExaminedState state) {
+    ExaminedFile file;
+    file.path = path;
+    file.state = state;
+    return file;
+}
+
 }  // namespace
 
 ExaminedFile examinedFileFor(const QString& playedPath) {
     QString path = playedPath;
     switch (playback::capabilitiesOf(playedPath).examined) {
         case playback::ExaminedFile::SoundBeside:
-            path = existingSpelling(path.left(path.size() - QFileInfo(path).suffix().size() - 1) +
-                                    kSoundExtension);
+            path = karaoke::soundFileBeside(playedPath);
             if (!isFile(path))
-                return {path, ExaminedState::SoundMissing};
+                return examined(
+                    existingSpelling(playedPath.left(playedPath.size() -
+                                                     QFileInfo(playedPath).suffix().size() - 1) +
+                                     kSoundExtension),
+                    ExaminedState::SoundMissing);
             break;
+        case playback::ExaminedFile::ZippedSound:
+            if (!isFile(path))
+                break;
+            if (std::optional<karaoke::ZippedSong> song = karaoke::ZippedSong::open(path)) {
+                ExaminedFile sound = examined(path, ExaminedState::Ready);
+                sound.entry = song->soundName;
+                sound.bytes = std::move(song->sound);
+                sound.songEntries = {song->graphicsName, song->soundName};
+                return sound;
+            }
+            return examined(path, ExaminedState::SoundMissing);
         case playback::ExaminedFile::FirstVideoObject:
             if (QFileInfo(path).fileName().toUpper() == kDvdStartFile)
                 path = existingSpelling(folderPart(path) + kFirstVideoObject);
@@ -59,7 +82,7 @@ ExaminedFile examinedFileFor(const QString& playedPath) {
         case playback::ExaminedFile::Itself:
             break;
     }
-    return {path, isFile(path) ? ExaminedState::Ready : ExaminedState::FileMissing};
+    return examined(path, isFile(path) ? ExaminedState::Ready : ExaminedState::FileMissing);
 }
 
 }  // namespace reelvista::mediainfo

@@ -2,6 +2,7 @@
 
 #include <MediaInfoDLL/MediaInfoDLL_Static.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -54,6 +55,20 @@ bool MediaInfoFile::open(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
         return false;
+    return examine(file, path);
+}
+
+bool MediaInfoFile::openBytes(const QByteArray& bytes, const QString& name) {
+    if (!handle_)
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    return examine(buffer, name);
+}
+
+bool MediaInfoFile::examine(QIODevice& file, const QString& path) {
     setGlobalOptions();
     void* handle = handle_.get();
     // The report names the file, and some formats are told by its extension.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+class QIODevice;
 
 #include <memory>
 
@@ -23,6 +26,8 @@ class MediaInfoFile {
     // the file cannot be read (missing, a folder, a pipe); every value then reads as an empty
     // text.
     bool open(const QString& path);
+    // Examines a file held in memory; its name tells the library what it may be.
+    bool openBytes(const QByteArray& bytes, const QString& name);
 
     // The value's text; empty when the stream or the parameter does not exist.
     QString get(StreamKind kind, int streamNumber, const QString& parameter) const;
@@ -31,6 +36,8 @@ class MediaInfoFile {
     QString report() const;
 
   private:
+    bool examine(QIODevice& device, const QString& name);
+
     struct Release {
         void operator()(void* handle) const;
     };

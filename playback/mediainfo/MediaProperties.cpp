@@ -17,11 +17,21 @@ MediaProperties readMediaProperties(const QString& playedPath) {
     properties.examined = true;
 
     MediaInfoFile file;
-    file.open(examined.path);
+    if (examined.inMemory()) {
+        file.openBytes(examined.bytes, examined.entry);
+        properties.file = QStringLiteral("%1 中的 %2").arg(examined.path, examined.entry);
+    } else {
+        file.open(examined.path);
+    }
     const auto general = [&](const char* parameter) {
         return file.get(StreamKind::General, 0, QLatin1String(parameter));
     };
     properties.report = file.report();
+    if (!examined.songEntries.isEmpty()) {
+        // What the archive holds, before the report on its sound.
+        properties.report.prepend(QStringLiteral("压缩包中的歌曲文件：\n  %1\n\n")
+                                      .arg(examined.songEntries.join(QStringLiteral("\n  "))));
+    }
     properties.format = general("Format/String");
     properties.size = general("FileSize/String4");
     properties.length = general("PlayTime/String1");

@@ -1,10 +1,21 @@
 #include "playback/mediainfo/StreamExamination.h"
 
+#include "playback/core/MediaKind.h"
 #include "playback/mediainfo/ExaminedFile.h"
 #include "playback/mediainfo/MediaInfoFile.h"
 #include "playback/mediainfo/StreamTexts.h"
 
 namespace reelvista::mediainfo {
+
+namespace {
+
+bool playsThroughBalancer(const QString& playedPath) {
+    const playback::ExaminedFile examined = playback::capabilitiesOf(playedPath).examined;
+    return examined == playback::ExaminedFile::SoundBeside ||
+           examined == playback::ExaminedFile::ZippedSound;
+}
+
+}  // namespace
 
 StreamExamination examineStreams(const QString& playedPath) {
     StreamExamination result;
@@ -15,12 +26,18 @@ StreamExamination examineStreams(const QString& playedPath) {
     result.file = examined.path;
 
     MediaInfoFile file;
-    file.open(examined.path);
+    if (examined.inMemory())
+        file.openBytes(examined.bytes, examined.entry);
+    else
+        file.open(examined.path);
     const QString format = file.get(StreamKind::General, 0, QStringLiteral("Format/String"));
     result.audioCount =
         countFromText(file.get(StreamKind::General, 0, QStringLiteral("AudioCount")));
     const QString videoCodec = file.get(StreamKind::Video, 0, QStringLiteral("Codec/String"));
-    result.multiStream = isMultiStream(format, result.audioCount, videoCodec);
+    // A karaoke song's sound is one stream whose channels the user picks, whatever its
+    // container.
+    result.multiStream =
+        !playsThroughBalancer(playedPath) && isMultiStream(format, result.audioCount, videoCodec);
     for (int i = 0; i < result.audioCount && i < kSoundItemCount; ++i)
         result.captions[static_cast<std::size_t>(i)] = streamCaption(i, readAudioStream(file, i));
     return result;

@@ -284,8 +284,8 @@ TEST_F(MainWindow, PropertiesOpenFromTheMenuAndTheTitle) {
               "媒体属性显示");
 }
 
-// The balancer joins the graph of a file with one audio stream only: a file with several
-// plays through the decoder slots, a karaoke graphics file through neither.
+// The balancer joins the graph of a file with one audio stream only, and of a karaoke song:
+// a file with several plays through the decoder slots.
 TEST_F(MainWindow, BalancerJoinsOnlyTheGraphsOfSingleStreamFiles) {
     auto* player = window_.findChild<Player*>();
     auto* graph = window_.findChild<reelvista::playback::GstMediaGraph*>("MsPlayer1");
@@ -309,9 +309,11 @@ TEST_F(MainWindow, BalancerJoinsOnlyTheGraphsOfSingleStreamFiles) {
     EXPECT_TRUE(player->MultiStream());
     EXPECT_FALSE(balancerInGraph());
     player->Playend();
-    ASSERT_TRUE(waitUntil([&] { return title->text() == "karaoke"; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return title->text() == "karaoke" && player->state() == Player::State::Playing; }));
     ASSERT_TRUE(graph->active());
-    EXPECT_FALSE(balancerInGraph());
+    EXPECT_FALSE(player->MultiStream());
+    EXPECT_TRUE(balancerInGraph());
     action("MMStop")->trigger();
 }
 

@@ -299,22 +299,23 @@ TEST_F(PlayerTest, TheTimeFollowsTheBarAtOnceWhilePaused) {
     EXPECT_EQ(view_.time, (std::pair<qint64, qint64>(3000, 4000)));
 }
 
-TEST_F(PlayerTest, KaraokeItemsAreNotSought) {
+TEST_F(PlayerTest, KaraokeSongsAreSought) {
     addRows({"song.cdg"});
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
     player_.TrackBar_MainMouseDown();
     player_.TrackBar_MainMouseUp(5000, 10000);
-    EXPECT_FALSE(graph_.lastSeek.has_value());
+    EXPECT_EQ(graph_.lastSeek, 20'000'000);
 }
 
-TEST_F(PlayerTest, LyricItemEndsEarlyNearItsEnd) {
+// A song's sound plays to its end: the next row starts at the completion, not before.
+TEST_F(PlayerTest, LyricSongPlaysToTheEndOfItsSound) {
     addRows({"song.lrc", "next.mkv"});
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
-    graph_.poll(1000, 4000);
-    EXPECT_EQ(view_.lastKind(), Kind::ItemStarted);
     graph_.poll(2000, 4000);  // 2 whole seconds left
+    EXPECT_EQ(view_.lastKind(), Kind::ItemStarted);
+    graph_.complete();
     EXPECT_EQ(view_.lastKind(), Kind::ItemEnded);
     ASSERT_TRUE(waitForItems(2));
 }
@@ -355,9 +356,11 @@ TEST_P(ItemKindTest, ControlsFollowWhatTheKindAllows) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ItemKindTest,
                          ::testing::Values(KindCase{"film.mkv", true, false, true},
-                                           KindCase{"song.cdg", false, true, true},
-                                           KindCase{"song.LRC", false, true, true},
-                                           KindCase{"song.kar", false, false, true},
+                                           KindCase{"song.cdg", true, false, true},
+                                           KindCase{"song.ZIP", true, false, true},
+                                           KindCase{"song.LRC", true, false, true},
+                                           KindCase{"song.kar", true, false, true},
+                                           KindCase{"song.mid", true, false, true},
                                            KindCase{"00000.MPLS", true, false, false},
                                            KindCase{"VIDEO_TS/VIDEO_TS.IFO", true, false, false}),
                          [](const auto& info) {

@@ -319,6 +319,33 @@ TEST(CdgDecoder, TellsWhetherThePictureChangedSinceItWasTaken) {
     EXPECT_FALSE(decoder.pictureChanged());
 }
 
+// The count of packets when the picture last changed dates the change, whether or not the
+// picture was taken since; a replay dates it again.
+TEST(CdgDecoder, TellsWhenThePictureLastChanged) {
+    CdgWriter writer = withColours();
+    writer.memoryPreset(1).nothing(5).solidTile(1, 1, 3).memoryPreset(2, 1).nothing(5);
+    CdgDecoder decoder(writer.bytes());
+    EXPECT_EQ(decoder.lastChange(), 0);
+    decoder.advanceTo(5);
+    EXPECT_EQ(decoder.lastChange(), 3);  // the preset, after the two colour tables
+    decoder.takePicture();
+    decoder.advanceTo(writer.packetCount());
+    // The tile; the repeat of a preset changes nothing.
+    EXPECT_EQ(decoder.lastChange(), 9);
+    decoder.advanceTo(4);
+    EXPECT_EQ(decoder.lastChange(), 3);
+}
+
+TEST(CdgDecoder, PacketCountsAndTimesGoBothWays) {
+    for (qint64 packets : {qint64(0), qint64(1), qint64(2), qint64(299), qint64(300), qint64(301),
+                           qint64(54'000), qint64(72'001)}) {
+        EXPECT_EQ(CdgDecoder::packetsAt(CdgDecoder::nanosecondsAt(packets)), packets) << packets;
+        EXPECT_EQ(CdgDecoder::packetsAt(CdgDecoder::nanosecondsAt(packets) - 1),
+                  std::max<qint64>(0, packets - 1))
+            << packets;
+    }
+}
+
 TEST(CdgDecoder, PartialLastPacketIsIgnored) {
     CdgWriter writer = withColours();
     writer.memoryPreset(3);

@@ -161,6 +161,8 @@ TEST(LrcDocument, BinaryBytesAreNoSong) {
     }
     EXPECT_FALSE(LrcDocument::parse(QByteArray()));
     EXPECT_FALSE(LrcDocument::parse(QByteArray(100, '\0')));
+    // Lyrics buried in a binary file (a sound file renamed, with its lyrics tag).
+    EXPECT_FALSE(LrcDocument::parse(QByteArray("ID3\x04\x00\x00\x00\x01USLT\n[00:01.00]歌\n", 27)));
 }
 
 TEST(LrcDocument, Utf16WithoutItsMarkIsNoSong) {

@@ -40,7 +40,8 @@ TEST_F(ExaminedFileTest, KaraokeFilesAreExaminedThroughTheirSound) {
     };
     const Case cases[] = {
         {"a.CDG", "a.MP3", "a.MP3"},       {"b.cdg", "b.MP3", "b.MP3"},
-        {"c.lrc", "c.mp3", "c.mp3"},       {"d.Kar", "d.Mp3", "d.Mp3"},
+        {"c.lrc", "c.mp3", "c.mp3"},       {"w.cdg", "w.wav", "w.wav"},
+        {"o.LRC", "o.OGG", "o.OGG"},       {"m.lrc", "m.m4a", "m.m4a"},
         {"e f.cdg", "e f.MP3", "e f.MP3"}, {"歌曲 一.CDG", "歌曲 一.mp3", "歌曲 一.mp3"},
     };
     for (const Case& c : cases) {
@@ -52,18 +53,33 @@ TEST_F(ExaminedFileTest, KaraokeFilesAreExaminedThroughTheirSound) {
     }
 }
 
+TEST_F(ExaminedFileTest, AnMp3IsPreferredToTheOtherSounds) {
+    for (const char* name : {"song.cdg", "song.wav", "song.flac", "song.mp3"})
+        touch(QString::fromLatin1(name));
+    EXPECT_EQ(examinedFileFor(path("song.cdg")).path, path("song.mp3"));
+}
+
 TEST_F(ExaminedFileTest, AKaraokeFileWithoutItsSoundIsNotExamined) {
     touch("song.cdg");
-    touch("song.wav");
+    touch("song.txt");
+    touch("other.mp3");
     const ExaminedFile examined = examinedFileFor(path("song.cdg"));
     EXPECT_EQ(examined.state, ExaminedState::SoundMissing);
     EXPECT_EQ(examined.path, path("song.MP3"));
 }
 
 TEST_F(ExaminedFileTest, ASoundFolderDoesNotCountAsTheSound) {
-    touch("song.kar");
+    touch("song.lrc");
     ASSERT_TRUE(QDir().mkpath(path("song.MP3")));
-    EXPECT_EQ(examinedFileFor(path("song.kar")).state, ExaminedState::SoundMissing);
+    EXPECT_EQ(examinedFileFor(path("song.lrc")).state, ExaminedState::SoundMissing);
+}
+
+// A MIDI song is its own sound.
+TEST_F(ExaminedFileTest, AMidiSongIsExaminedItself) {
+    touch("song.kar");
+    touch("song.mp3");
+    EXPECT_EQ(examinedFileFor(path("song.kar")).path, path("song.kar"));
+    EXPECT_EQ(examinedFileFor(path("song.kar")).state, ExaminedState::Ready);
 }
 
 TEST_F(ExaminedFileTest, ADvdFolderIsExaminedThroughItsFirstVideoObject) {

@@ -36,6 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"/k/b.LRC", MediaKind::KaraokeLyrics},
         PathCase{"/k/c.Lrc", MediaKind::KaraokeLyrics},
         PathCase{"/k/d.kar", MediaKind::KaraokeMidi}, PathCase{"/x/y.Kar", MediaKind::KaraokeMidi},
+        PathCase{"/k/e.mid", MediaKind::KaraokeMidi}, PathCase{"/k/f.MIDI", MediaKind::KaraokeMidi},
+        PathCase{"/k/g.zip", MediaKind::KaraokeZip}, PathCase{"/k/歌 h.ZIP", MediaKind::KaraokeZip},
+        PathCase{"/k/a.mid.mkv", MediaKind::File}, PathCase{"/k/a.midx", MediaKind::File},
         PathCase{"/m/film.mkv", MediaKind::File}, PathCase{"/k/song.mp3", MediaKind::File},
         PathCase{"/k/a.cdg.mkv", MediaKind::File}, PathCase{"/k/a.CDGX", MediaKind::File},
         PathCase{"/k/cdg", MediaKind::File}, PathCase{"/m/VIDEO_TS", MediaKind::File},
@@ -75,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         CapabilityCase{MediaKind::File, false, true, true, false, true, E::Itself},
         CapabilityCase{MediaKind::Dvd, true, false, true, false, false, E::FirstVideoObject},
         CapabilityCase{MediaKind::BlurayPlaylist, false, true, true, false, false, E::Itself},
-        CapabilityCase{MediaKind::KaraokeGraphics, false, false, false, true, true, E::SoundBeside},
-        CapabilityCase{MediaKind::KaraokeLyrics, false, false, false, true, true, E::SoundBeside},
-        CapabilityCase{MediaKind::KaraokeMidi, false, false, false, false, true, E::SoundBeside}));
+        CapabilityCase{MediaKind::KaraokeGraphics, false, true, true, false, true, E::SoundBeside},
+        CapabilityCase{MediaKind::KaraokeZip, false, true, true, false, true, E::ZippedSound},
+        CapabilityCase{MediaKind::KaraokeLyrics, false, true, true, false, true, E::SoundBeside},
+        CapabilityCase{MediaKind::KaraokeMidi, false, true, true, false, true, E::Itself}));
 
 }  // namespace

@@ -85,17 +85,20 @@ TEST_P(SourceAnswers, AsItsKindSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SourceAnswers,
-    ::testing::Values(
-        SourceCase{"File", "mkv3.mkv", true, 10s, true, true, false, "item 1500 of 0"},
-        SourceCase{"KaraokeFile", "karaoke.cdg", true, 10s, true, true, false, "item 1500 of 0"},
-        SourceCase{"Dvd", "dvdmenu/VIDEO_TS/VIDEO_TS.IFO", true, 20s, false, false, true,
-                   "title 1500"},
-        SourceCase{"FolderWithoutADvd", "no-such-disc/VIDEO_TS/VIDEO_TS.IFO", false, 20s, false,
-                   false, false, "title 1500"},
-        SourceCase{"BlurayPlaylist", "bdmv/BDMV/PLAYLIST/00000.MPLS", true, 10s, false, true, false,
-                   "item 1500 of 6000"},
-        SourceCase{"MissingBlurayPlaylist", "bdmv/BDMV/PLAYLIST/00009.MPLS", false, 10s, false,
-                   true, false, "item 1500 of 0"}),
+    ::testing::Values(SourceCase{"File", "mkv3.mkv", true, 10s, true, true, false,
+                                 "item 1500 of 0"},
+                      SourceCase{"KaraokeGraphics", "karaoke.cdg", true, 10s, true, true, false,
+                                 "item 1500 of 0"},
+                      SourceCase{"KaraokeGraphicsWithoutSound", "lonely.cdg", false, 10s, true,
+                                 true, false, "item 1500 of 0"},
+                      SourceCase{"Dvd", "dvdmenu/VIDEO_TS/VIDEO_TS.IFO", true, 20s, false, false,
+                                 true, "title 1500"},
+                      SourceCase{"FolderWithoutADvd", "no-such-disc/VIDEO_TS/VIDEO_TS.IFO", false,
+                                 20s, false, false, false, "title 1500"},
+                      SourceCase{"BlurayPlaylist", "bdmv/BDMV/PLAYLIST/00000.MPLS", true, 10s,
+                                 false, true, false, "item 1500 of 6000"},
+                      SourceCase{"MissingBlurayPlaylist", "bdmv/BDMV/PLAYLIST/00009.MPLS", false,
+                                 10s, false, true, false, "item 1500 of 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The words of each kind's failures: a DVD speaks in the words of its error boxes.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "playback/SongSource.h"
+
+namespace reelvista::playback {
+
+// A MIDI song (".kar", ".mid", ".midi"): synthesised here through every tempo change with the
+// system's General MIDI SoundFont, into playbin's application source; its lyrics, when it has
+// any, shown as those of an LRC file. A ".kar" promises lyrics: one without them is broken. A
+// ".mid" without lyrics plays as music, its title (if it has one) on a black picture.
+class MidiSource : public SongSource {
+  public:
+    using SongSource::SongSource;
+
+    // The SoundFont the songs are synthesised with; empty: the system's own.
+    static void useSoundFont(const QString& path);
+
+  protected:
+    std::optional<Song> open(const QString& path, QString* error) override;
+};
+
+}  // namespace reelvista::playback

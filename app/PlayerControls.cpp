@@ -5,6 +5,7 @@
 #include "app/Player.h"
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
+#include "platform/LogCategories.h"
 #include "playback/MediaGraph.h"
 #include "playback/TimeText.h"
 #include "playback/core/DvdNavigation.h"
@@ -107,6 +108,7 @@ void Player::TrackBar_MainMouseDown() {
 }
 
 void Player::TrackBar_MainMouseUp(int position, int maximum) {
+    qCDebug(lcPlayer) << "bar let go at" << position << "of" << maximum;
     // A DVD's end is the end of the title that plays; in a menu it has none.
     if (item_.capabilities.positionSeeks && maximum > 0) {
         if (const auto end = graph_.stopPosition()) {

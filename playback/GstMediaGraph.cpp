@@ -292,7 +292,9 @@ void GstMediaGraph::finishRender(bool rendered) {
     if (rendered) {
         rendered_ = true;
         requested_ = GraphState::Paused;
-        // Read now, while the pipeline answers: the list stands while its worker is busy.
+        // Read now, while the pipeline answers: the length and the list stand while its
+        // worker is busy (a seek asked while the first pause is carried out needs the length).
+        durationMs();
         if (AudioTracks* tracks = source_ ? source_->audioTracks() : nullptr) {
             tracks->tracks();
             tracks->current();
@@ -342,6 +344,8 @@ void GstMediaGraph::renderFile(const QString& path) {
         reportRenderFailure(error);
         return;
     }
+    if (source_->pictureScaling() == PictureScaling::Sharp)
+        scaleSharply(playbin_.get());
     qCDebug(lcGraph) << "render" << kindName(kind) << path;
     commands_->setState(GST_STATE_PAUSED, [this, post = postBack_,
                                            ticket = renderTicket_](GstStateChangeReturn result) {
@@ -380,6 +384,7 @@ void GstMediaGraph::reportRenderFailure(const QString& text) {
 }
 
 void GstMediaGraph::requestState(GstState state, GraphState requested) {
+    qCDebug(lcGraph) << "state asked" << gst_element_state_get_name(state);
     commands_->setState(state);
     requested_ = requested;
     if (requested == GraphState::Playing) {
@@ -435,6 +440,7 @@ void GstMediaGraph::flush(std::optional<qint64> positionMs) {
 }
 
 void GstMediaGraph::postFlush(std::optional<qint64> positionMs) {
+    qCDebug(lcGraph) << "flush at" << (positionMs ? *positionMs : -1) << "ms";
     // A state change asked for just before (play after a stream choice) is finished first.
     commands_->post([seek = source_->seekCommand(positionMs, rate_)](GstElement* pipeline) {
         gst_element_get_state(pipeline, nullptr, nullptr, kSettleWait);
@@ -532,8 +538,11 @@ void GstMediaGraph::poll() {
         return;
     // A worker that never comes back leaves the item standing where it was last seen.
     const bool answers = pipelineAnswers();
-    if (answers)
+    if (answers) {
         lastPosition_ = source_->positionMs();
+        // Known for a seek asked while the worker is busy (the bar let go during a pause).
+        lastDurationMs_ = source_->durationMs();
+    }
     if (watch_.poll(lastPosition_)) {
         reportBroken(source_->stallText(*lastPosition_));
         return;

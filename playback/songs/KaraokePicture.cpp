@@ -178,10 +178,12 @@ gboolean sinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
             gst_event_parse_segment(event, &segment);
             if (segment->format == GST_FORMAT_TIME)
                 gst_segment_copy_into(segment, &state.segment);
+            GST_DEBUG_OBJECT(pad, "segment %" GST_SEGMENT_FORMAT, segment);
             state.needPicture = true;
             break;
         }
         case GST_EVENT_FLUSH_STOP:
+            GST_DEBUG_OBJECT(pad, "flushed");
             state.restart();
             break;
         default:

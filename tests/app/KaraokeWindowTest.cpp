@@ -73,8 +73,11 @@ class KaraokeWindow : public ::testing::Test {
     }
 
     // Pauses with the play button and seeks with a click on the position bar at the share of
-    // the song; the picture the pipeline prerolled there.
-    QImage pictureAfterClickAt(double share) {
+    // the song; the picture the pipeline shows there. The position is known before the new
+    // picture has arrived, and a picture decoded before the pause may still arrive, so the
+    // picture is taken once it is what the caller expects, or when the wait runs out.
+    template <typename Expected>
+    QImage pictureAfterClickAt(double share, Expected expected) {
         QTest::mouseClick(window_.findChild<QWidget*>("Btn_Play"), Qt::LeftButton);
         if (!waitUntil([&] { return status(0) == QStringLiteral("暂停"); }))
             return {};
@@ -89,7 +92,7 @@ class KaraokeWindow : public ::testing::Test {
         QImage picture;
         waitUntil([&] {
             picture = shownPicture();
-            return !picture.isNull();
+            return !picture.isNull() && expected(picture);
         });
         return picture;
     }
@@ -132,7 +135,10 @@ TEST_F(KaraokeWindow, SongsOfThePlayListPlayWithTheirPictures) {
               QStringLiteral("#1: MPEG-1 Audio layer 3 44100Hz 2ch 128 kb/s"));
     EXPECT_TRUE(balancerIn(graph_->pipeline()));
     ASSERT_TRUE(waitUntil([&] { return status(3) == QStringLiteral("0:00:01 / 0:00:08"); }));
-    const QImage tiled = pictureAfterClickAt(1.75 / 8);
+    const QImage tiled = pictureAfterClickAt(1.75 / 8, [](const QImage& picture) {
+        return picture.size() == QSize(300, 216) &&
+               (picture.pixel(62, 65) | 0xFF000000) == 0xFF0000FFu;
+    });
     ASSERT_EQ(tiled.size(), QSize(300, 216));
     EXPECT_EQ(tiled.pixel(62, 65) | 0xFF000000, 0xFF0000FFu);
     EXPECT_EQ(tiled.pixel(150, 100) | 0xFF000000, 0xFF00FF00u);
@@ -145,20 +151,22 @@ TEST_F(KaraokeWindow, SongsOfThePlayListPlayWithTheirPictures) {
         return title() == QStringLiteral("lyrics") && player_->state() == Player::State::Playing;
     }));
     EXPECT_TRUE(balancerIn(graph_->pipeline()));
-    const QImage sung = pictureAfterClickAt(1.75 / 8);
-    ASSERT_EQ(sung.size(), QSize(1280, 720));
-    const QRect band = reelvista::karaoke::LyricsPainter::currentLineBand(sung.size());
-    int sungPixels = 0;
-    int unsungPixels = 0;
-    for (int y = band.top(); y <= band.bottom(); ++y) {
-        for (int x = band.left(); x <= band.right(); ++x) {
-            const QRgb pixel = sung.pixel(x, y);
-            sungPixels += qBlue(pixel) - qRed(pixel) > 60;
-            unsungPixels += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+    const auto partlySung = [](const QImage& picture) {
+        const QRect band = reelvista::karaoke::LyricsPainter::currentLineBand(picture.size());
+        int sungPixels = 0;
+        int unsungPixels = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x <= band.right(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                sungPixels += qBlue(pixel) - qRed(pixel) > 60;
+                unsungPixels += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+            }
         }
-    }
-    EXPECT_GT(sungPixels, 100);
-    EXPECT_GT(unsungPixels, 100);
+        return sungPixels > 100 && unsungPixels > 100;
+    };
+    const QImage sung = pictureAfterClickAt(1.75 / 8, partlySung);
+    ASSERT_EQ(sung.size(), QSize(1280, 720));
+    EXPECT_TRUE(partlySung(sung)) << "the current line is not partly sung";
 }
 
 }  // namespace

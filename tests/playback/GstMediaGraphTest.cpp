@@ -53,6 +53,23 @@ TEST_F(GraphTest, SeekLandsAndKeepsTheEnd) {
     EXPECT_EQ(graph_.stopPosition(), end);
 }
 
+// The bar let go while the first pause is still being carried out, before any poll: the
+// item's length is known from its render, so the seek is made rather than dropped.
+TEST_F(GraphTest, ASeekAskedWhileAPauseIsUnderWayLands) {
+    ASSERT_TRUE(renderAndWait(graph_, fixture("mkv3.mkv")));
+    graph_.play();
+    graph_.pause();
+    ASSERT_GT(graph_.pendingCommands(), 0) << "the pause was carried out at once";
+    ASSERT_TRUE(graph_.stopPosition().has_value());
+    ASSERT_TRUE(graph_.seek(2'500'0000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return graph_.pendingCommands() == 0 && std::abs(graph_.positionMs() - 2500) < 100;
+        },
+        5s))
+        << graph_.positionMs();
+}
+
 class RateTest : public GraphTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(RateTest, PositionMovesAtTheRate) {

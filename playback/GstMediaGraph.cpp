@@ -300,7 +300,9 @@ void GstMediaGraph::finishRender(bool rendered) {
             tracks->current();
         }
     } else {
-        // The other elements' errors about the same file are not news.
+        // The other elements' errors about the same file are not news, also those still on
+        // their way from the bus: the failed render was the item's one report.
+        errorReported_ = true;
         stopPipeline();
         requested_ = GraphState::Stopped;
     }

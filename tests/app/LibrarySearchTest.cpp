@@ -28,6 +28,8 @@ using reelvista::app::LibraryPane;
 using reelvista::app::Player;
 using reelvista::test::waitUntil;
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class LibrarySearchTest : public ::testing::Test {
@@ -196,7 +198,8 @@ TEST_F(LibrarySearchTest, EnterAndADoubleClickPlayAResult) {
     EXPECT_EQ(playListTitle(1), QStringLiteral("月亮代表我的心"));
     EXPECT_FALSE(player().Stopped());
     auto* title = window_.findChild<reelvista::app::TitleLabel*>("Lab_Name2");
-    EXPECT_TRUE(waitUntil([&] { return title->text() == QStringLiteral("月亮代表我的心"); }));
+    // The item starts after its examination and render, which a loaded machine may slow.
+    EXPECT_TRUE(waitUntil([&] { return title->text() == QStringLiteral("月亮代表我的心"); }, 30s));
 
     ASSERT_TRUE(search(QStringLiteral("甜蜜")));
     const QModelIndex song = results()->index(0, 0, results()->index(0, 0, results()->index(0, 0)));

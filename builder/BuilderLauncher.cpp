@@ -36,7 +36,7 @@ TForm_Auto* openBuilderWindow(QWidget* parent, TDM& dm,
 
     const platform::ProgramPaths& paths = platform::programPaths();
     // The tree's load sets the connection text; without one there is no library to show.
-    if (dm.databaseFile().isEmpty())
+    if (dm.location().isEmpty())
         dm.setConnectionText(paths.libraryFolder);
 
     auto* services = new BuilderServices;

@@ -1,6 +1,7 @@
 #include "library/LibraryTreeReader.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include "library/LibraryError.h"
 #include "library/LibraryStatements.h"
@@ -11,9 +12,11 @@ namespace reelvista::library {
 
 namespace {
 
+const QString kStatementFailed = QStringLiteral("数据库语句失败");
+
 // The load's statements run inside one read transaction, so the count and the rows of all of
-// them come from the same state of the library. Leaving closes them, ends the transaction and
-// closes the connection.
+// them come from the same state of the library, also while a build puts a new library in its
+// place. Leaving closes them, ends the transaction and closes the connection.
 class ReadScope {
   public:
     ReadScope(LibraryConnection& connection, std::initializer_list<LibraryQuery*> queries)
@@ -23,8 +26,10 @@ class ReadScope {
         if (!database.transaction()) {
             const QSqlError error = database.lastError();
             connection_.close();
-            throwSqlError(error, QStringLiteral("数据库语句失败"));
+            throwSqlError(error, kStatementFailed, database);
         }
+        if (connection_.isServer())
+            beginServerRead(database);
     }
     ~ReadScope() {
         for (LibraryQuery* query : queries_)
@@ -37,6 +42,25 @@ class ReadScope {
     ReadScope& operator=(const ReadScope&) = delete;
 
   private:
+    // The server's reading sees one state of the library from its first statement on. A build
+    // puts its new tables in place of the old ones under a lock that waits for the readers of
+    // the old ones; the lock is taken before that first statement, so that a reader waiting
+    // for a build's switch sees the new tables whole, not the new tables' names with the state
+    // of the moment before.
+    void beginServerRead(QSqlDatabase& database) {
+        QSqlQuery query(database);
+        for (const QString& statement :
+             {QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"),
+              QStringLiteral("LOCK TABLE Genre, Artist, Movie IN ACCESS SHARE MODE")}) {
+            if (!query.exec(statement)) {
+                const QSqlError error = query.lastError();
+                database.rollback();
+                connection_.close();
+                throwSqlError(error, kStatementFailed, database);
+            }
+        }
+    }
+
     LibraryConnection& connection_;
     QList<LibraryQuery*> queries_;
 };
@@ -83,26 +107,33 @@ class LibraryTreeReader::Rows {
 };
 
 LibraryTreeReader::LibraryTreeReader(const QString& databaseFile, Hooks hooks)
+    : LibraryTreeReader(LibraryLocation::file(databaseFile), std::move(hooks)) {}
+
+LibraryTreeReader::LibraryTreeReader(const LibraryLocation& location, Hooks hooks)
     : hooks_(std::move(hooks)) {
-    A22D1O1Cao1n1.setDatabaseFile(databaseFile);
+    A22D1O1Cao1n1.setLocation(location);
 }
 
 void LibraryTreeReader::read() {
-    qCInfo(lcLibrary) << "tree load: reading" << A22D1O1Cao1n1.databaseFile();
+    qCInfo(lcLibrary).noquote() << "tree load: reading" << A22D1O1Cao1n1.location().text();
     int genres = 0;
     qsizetype movies = 0;
     const ReadScope scope(A22D1O1Cao1n1, {&ADOGenre, &ADOArtist, &ADOMovie, &ADOArtistlessMovie});
-    int total = 1;
+    const bool server = A22D1O1Cao1n1.isServer();
+    // Every statement runs before anything is handed on: a server's rows are then all here,
+    // and a server lost in the middle of the reading costs nothing that was shown.
     ADOGenre.open(statements::kMovieCount);
+    int total = 1;
     if (ADOGenre.next())
         total = ADOGenre.value(0).toInt();
+    ADOGenre.open(statements::kGenresInDisplayOrder);
+    ADOMovie.open(server ? statements::kServerArtistMoviesInTreeOrder
+                         : statements::kArtistMoviesInTreeOrder);
+    ADOArtist.open(statements::kArtistNamesInTreeOrder);
+    ADOArtistlessMovie.open(server ? statements::kServerArtistlessMoviesInTreeOrder
+                                   : statements::kArtistlessMoviesInTreeOrder);
     if (hooks_.counted)
         hooks_.counted(total);
-
-    ADOGenre.open(statements::kGenresInDisplayOrder);
-    ADOMovie.open(statements::kArtistMoviesInTreeOrder);
-    ADOArtist.open(statements::kArtistNamesInTreeOrder);
-    ADOArtistlessMovie.open(statements::kArtistlessMoviesInTreeOrder);
     Rows artistMovies(ADOMovie);
     Rows artistNames(ADOArtist);
     Rows artistlessMovies(ADOArtistlessMovie);

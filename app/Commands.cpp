@@ -9,27 +9,51 @@ namespace reelvista::app {
 
 Commands::Commands(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("Commands"));
+    for (std::size_t i = 0; i < kCommandCount; ++i) {
+        const QString name = handlerName(Command(i));
+        auto* action = new QAction(name, this);
+        action->setObjectName(name);
+        action->setEnabled(false);
+        actions_.at(i) = action;
+    }
 }
 
-QAction* Commands::add(const QString& handler, std::function<void()> run, bool enabled) {
-    Q_ASSERT(!commands_.contains(handler));
-    auto* action = new QAction(handler, this);
-    action->setObjectName(handler);
+QAction* Commands::add(Command command, std::function<void()> run, bool enabled) {
+    const std::size_t index = std::size_t(command);
+    Q_ASSERT(!handled_.at(index));
+    handled_.at(index) = true;
+    QAction* action = actions_.at(index);
     action->setEnabled(enabled);
-    connect(action, &QAction::triggered, this, [handler, run = std::move(run)] {
-        qCDebug(lcWindow) << "command" << handler;
+    connect(action, &QAction::triggered, this, [name = handlerName(command), run = std::move(run)] {
+        qCDebug(lcWindow) << "command" << name;
         run();
     });
-    commands_.insert(handler, action);
     return action;
 }
 
-bool Commands::trigger(const QString& handler) const {
-    QAction* command = find(handler);
-    if (!command || !command->isEnabled())
+bool Commands::trigger(Command command) const {
+    QAction* running = action(command);
+    if (!handled_.at(std::size_t(command)) || !running->isEnabled())
         return false;
-    command->trigger();
+    running->trigger();
     return true;
+}
+
+void addMenuEntries(QMenu* menu, const Commands& commands, std::span<const MenuEntry> entries) {
+    for (const MenuEntry& entry : entries) {
+        if (!entry.objectName) {
+            menu->addSeparator();
+            continue;
+        }
+        if (entry.command == Command::Count) {
+            QAction* item = menu->addAction(QString::fromUtf8(entry.caption));
+            item->setObjectName(QString::fromLatin1(entry.objectName));
+            item->setEnabled(false);
+            continue;
+        }
+        addMenuItem(menu, entry.objectName, QString::fromUtf8(entry.caption),
+                    commands.action(entry.command));
+    }
 }
 
 QAction* addMenuItem(QMenu* menu, const char* objectName, const QString& caption,
@@ -39,13 +63,6 @@ QAction* addMenuItem(QMenu* menu, const char* objectName, const QString& caption
     item->setEnabled(command->isEnabled());
     QObject::connect(item, &QAction::triggered, command, [command] { command->trigger(); });
     QObject::connect(command, &QAction::enabledChanged, item, &QAction::setEnabled);
-    return item;
-}
-
-QAction* addDisabledItem(QMenu* menu, const char* objectName, const QString& caption) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(QString::fromLatin1(objectName));
-    item->setEnabled(false);
     return item;
 }
 

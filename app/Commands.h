@@ -1,37 +1,54 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 
+#include <array>
 #include <functional>
+#include <span>
+
+#include "app/Command.h"
 
 class QAction;
 class QMenu;
 
 namespace reelvista::app {
 
-// Every command the menus and keys can run, each one action registered once under the
-// name of its handler ("Btn_PlayClick"). Menu items are separate actions with their own
-// names and captions that run the command and follow its enabled state, so one command
-// serves both of its menus and, later, a key.
+// Every command the menus, buttons and keys can run: one action per command, made at once and
+// named after its handler ("Btn_PlayClick"). A command runs once a part has given it its
+// handler; until then its action is disabled. Menu items are separate actions with their own
+// names and captions that run the command and follow its enabled state.
 class Commands : public QObject {
     Q_OBJECT
   public:
     explicit Commands(QObject* parent = nullptr);
 
-    QAction* add(const QString& handler, std::function<void()> run, bool enabled = true);
-    QAction* find(const QString& handler) const { return commands_.value(handler); }
-    // Runs the command when it exists and is enabled; false otherwise.
-    bool trigger(const QString& handler) const;
+    // Gives the command its handler, once; returns its action.
+    QAction* add(Command command, std::function<void()> run, bool enabled = true);
+    // The command's action; never null.
+    QAction* action(Command command) const { return actions_.at(std::size_t(command)); }
+    // Runs the command when it has a handler and is enabled; false otherwise.
+    bool trigger(Command command) const;
 
   private:
-    QHash<QString, QAction*> commands_;
+    std::array<QAction*, kCommandCount> actions_{};
+    std::array<bool, kCommandCount> handled_{};
 };
+
+// One item of a menu's table: its object name, its caption and the command it runs. An entry
+// without a name is a separator; one with Command::Count is a disabled item of a feature
+// that has no command.
+struct MenuEntry {
+    const char* objectName;
+    const char* caption;
+    Command command;
+};
+inline constexpr MenuEntry kMenuSeparator{nullptr, nullptr, Command::Count};
+
+// Adds the table's items to the menu, in order.
+void addMenuEntries(QMenu* menu, const Commands& commands, std::span<const MenuEntry> entries);
 
 // A menu item named objectName with the caption, running the command.
 QAction* addMenuItem(QMenu* menu, const char* objectName, const QString& caption, QAction* command);
-// A menu item of a feature that has no command yet: shown, but disabled.
-QAction* addDisabledItem(QMenu* menu, const char* objectName, const QString& caption);
 QMenu* addSubmenu(QMenu* menu, const char* objectName, const QString& caption);
 
 template <typename Object>

@@ -24,15 +24,15 @@ struct NavigationItem {
     const char* mainName;
     const char* popupName;
     const char* caption;
-    const char* handler;
+    Command command;
 };
 
 constexpr NavigationItem kNavigation[] = {
-    {"MMDVD_ROOT", "Menu_DVDRoot", "DVD 菜单(根)", "Menu_DVDRootClick"},
-    {"MMDVD_next", "Menu_Next_Chapter", "下一章节", "Menu_Next_ChapterClick"},
-    {"MMDVD_Previous", "Menu_Previous_Chapter", "上一章节", "Menu_Previous_ChapterClick"},
-    {"MMDVD_Fast", "Menu_Fast_Forward", "快进", "Menu_Fast_ForwardClick"},
-    {"MMDVD_Rewind", "Menu_Rewind", "回卷", "Menu_RewindClick"},
+    {"MMDVD_ROOT", "Menu_DVDRoot", "DVD 菜单(根)", Command::Menu_DVDRootClick},
+    {"MMDVD_next", "Menu_Next_Chapter", "下一章节", Command::Menu_Next_ChapterClick},
+    {"MMDVD_Previous", "Menu_Previous_Chapter", "上一章节", Command::Menu_Previous_ChapterClick},
+    {"MMDVD_Fast", "Menu_Fast_Forward", "快进", Command::Menu_Fast_ForwardClick},
+    {"MMDVD_Rewind", "Menu_Rewind", "回卷", Command::Menu_RewindClick},
 };
 
 void setAllChecked(auto& items, bool checked) {
@@ -55,6 +55,17 @@ DvdMenus::DvdMenus(Context context)
     registerCommands();
     connect(&graph_, &playback::MediaGraph::dvdChapterStarted, this,
             &DvdMenus::MsPlayer1DVDChapterStart);
+    // Before a DVD renders, its language items wait for its first chapter; after each start
+    // the DVD items follow whether a DVD plays.
+    connect(&player_, &Player::itemRendering, this, [this](const ItemRendering& rendering) {
+        if (rendering.capabilities.dvdNavigation)
+            hideDvdEntries();
+    });
+    connect(&player_, &Player::phase, this, [this](const PlayerPhase& phase) {
+        if (phase.kind == PlayerPhase::Kind::ItemStarted ||
+            phase.kind == PlayerPhase::Kind::ItemBroken)
+            PopupMenu_DVDPopup(phase.dvd);
+    });
     if (videoBox_) {
         connect(videoBox_, &playback::VideoWindow::pointerMoved, this,
                 &DvdMenus::VideoBoxMouseMove);
@@ -70,22 +81,22 @@ void DvdMenus::registerCommands() {
                 action(*dvd);
         };
     };
-    commands_.add(QStringLiteral("Menu_OpenDVDClick"), [this] { Menu_OpenDVDClick(); });
-    commands_.add(QStringLiteral("Menu_DVDRootClick"),
+    commands_.add(Command::Menu_OpenDVDClick, [this] { Menu_OpenDVDClick(); });
+    commands_.add(Command::Menu_DVDRootClick,
                   withDvd([](playback::DvdNavigation& dvd) { dvd.showRootMenu(); }), false);
-    commands_.add(QStringLiteral("Menu_Next_ChapterClick"),
+    commands_.add(Command::Menu_Next_ChapterClick,
                   withDvd([](playback::DvdNavigation& dvd) { dvd.nextChapter(); }), false);
-    commands_.add(QStringLiteral("Menu_Previous_ChapterClick"),
+    commands_.add(Command::Menu_Previous_ChapterClick,
                   withDvd([](playback::DvdNavigation& dvd) { dvd.previousChapter(); }), false);
-    commands_.add(QStringLiteral("Menu_Fast_ForwardClick"),
+    commands_.add(Command::Menu_Fast_ForwardClick,
                   withDvd([](playback::DvdNavigation& dvd) { dvd.fastForward(); }), false);
-    commands_.add(QStringLiteral("Menu_RewindClick"),
+    commands_.add(Command::Menu_RewindClick,
                   withDvd([](playback::DvdNavigation& dvd) { dvd.fastBackward(); }), false);
 }
 
 void DvdMenus::addOpenItems(QMenu* fileMenu) {
     addMenuItem(fileMenu, "Menu_OpenDVD", QStringLiteral("打开&DVD..."),
-                commands_.find(QStringLiteral("Menu_OpenDVDClick")));
+                commands_.action(Command::Menu_OpenDVDClick));
     QMenu* disc = addSubmenu(fileMenu, "MMenuOpenDisc", QStringLiteral("打开光盘(&C)"));
     for (int drive = 1; drive <= int(discItems_.size()); ++drive) {
         QAction* item = disc->addAction(QStringLiteral("DVDROM%1").arg(drive));
@@ -103,7 +114,7 @@ void DvdMenus::addOpenItems(QMenu* fileMenu) {
 void DvdMenus::addNavigation(QMenu* menu, bool popup) {
     for (const NavigationItem& item : kNavigation)
         addMenuItem(menu, popup ? item.popupName : item.mainName, QString::fromUtf8(item.caption),
-                    commands_.find(QString::fromLatin1(item.handler)));
+                    commands_.action(item.command));
 }
 
 void DvdMenus::addLanguageItems(QMenu* menu, bool popup, LanguageItems& items) {
@@ -165,8 +176,7 @@ void DvdMenus::hideDvdEntries() {
 
 void DvdMenus::PopupMenu_DVDPopup(bool dvdMode) {
     for (const NavigationItem& item : kNavigation)
-        if (QAction* command = commands_.find(QString::fromLatin1(item.handler)))
-            command->setEnabled(dvdMode);
+        commands_.action(item.command)->setEnabled(dvdMode);
     for (const LanguageItems* items : {&popup_, &main_}) {
         if (items->audioMenu)
             items->audioMenu->menuAction()->setEnabled(dvdMode);

@@ -20,10 +20,10 @@ HelpArea::HelpArea(QWidget* window, Commands& commands, std::function<QString()>
       lastStartedFile_(std::move(lastStartedFile)),
       asAdministrator_([] { return ::geteuid() == 0; }) {
     setObjectName(QStringLiteral("HelpArea"));
-    commands.add(QStringLiteral("MMenu_HelpClick"), [this] { MMenu_HelpClick(); });
-    commands.add(QStringLiteral("MMenu_HomePageClick"), [] { dialogs::openHomePage(); });
-    commands.add(QStringLiteral("MMenu_AboutClick"), [this] { dialogs::showAbout(window_); });
-    commands.add(QStringLiteral("MMenuPropertiesClick"),
+    commands.add(Command::MMenu_HelpClick, [this] { MMenu_HelpClick(); });
+    commands.add(Command::MMenu_HomePageClick, [] { dialogs::openHomePage(); });
+    commands.add(Command::MMenu_AboutClick, [this] { dialogs::showAbout(window_); });
+    commands.add(Command::MMenuPropertiesClick,
                  [this] { dialogs::showMediaProperties(window_, lastStartedFile_()); });
 }
 
@@ -36,21 +36,21 @@ void HelpArea::MMenu_HelpClick() {
 }
 
 void HelpArea::addHelpMenuItems(QMenu* helpMenu) {
-    addMenuItem(helpMenu, "MMenu_Help", QStringLiteral("帮助主题(&H)"),
-                commands_.find(QStringLiteral("MMenu_HelpClick")));
-    addMenuItem(helpMenu, "MMenu_HomePage", QStringLiteral("产品主页(&P)"),
-                commands_.find(QStringLiteral("MMenu_HomePageClick")));
-    addMenuItem(helpMenu, "MMenu_About", QStringLiteral("关于Reelvista(&A)..."),
-                commands_.find(QStringLiteral("MMenu_AboutClick")));
+    static constexpr MenuEntry kHelpMenu[] = {
+        {"MMenu_Help", "帮助主题(&H)", Command::MMenu_HelpClick},
+        {"MMenu_HomePage", "产品主页(&P)", Command::MMenu_HomePageClick},
+        {"MMenu_About", "关于Reelvista(&A)...", Command::MMenu_AboutClick},
+    };
+    addMenuEntries(helpMenu, commands_, kHelpMenu);
 }
 
 void HelpArea::addPopupItems(QMenu* mainPopup) {
-    addMenuItem(mainPopup, "Menu_Help", QStringLiteral("帮助"),
-                commands_.find(QStringLiteral("MMenu_HelpClick")));
-    addMenuItem(mainPopup, "Menu_homepage", QStringLiteral("产品主页"),
-                commands_.find(QStringLiteral("MMenu_HomePageClick")));
-    addMenuItem(mainPopup, "Menu_About", QStringLiteral("关于Reelvista...  "),
-                commands_.find(QStringLiteral("MMenu_AboutClick")));
+    static constexpr MenuEntry kPopupItems[] = {
+        {"Menu_Help", "帮助", Command::MMenu_HelpClick},
+        {"Menu_homepage", "产品主页", Command::MMenu_HomePageClick},
+        {"Menu_About", "关于Reelvista...  ", Command::MMenu_AboutClick},
+    };
+    addMenuEntries(mainPopup, commands_, kPopupItems);
 }
 
 }  // namespace reelvista::app

@@ -132,47 +132,41 @@ bool LibraryPane::libraryBusy() const {
 }
 
 void LibraryPane::registerCommands(Commands& commands) {
-    commands.add(QStringLiteral("Menu_MoviedatabaseClick"), [this] { Menu_MoviedatabaseClick(); });
-    commands.add(QStringLiteral("TreeView_listDblClick"), [this] { TreeView_listDblClick(); });
-    commands.add(QStringLiteral("Menu_AddListClick"), [this] { Menu_AddListClick(); });
-    commands.add(QStringLiteral("Menu_listClick"), [this] { Menu_listClick(); });
-    commands.add(QStringLiteral("Menu_RemoveClick"), [this] { Menu_RemoveClick(); });
-    commands.add(QStringLiteral("Menu_ClearClick"), [this] { Menu_ClearClick(); });
-    commands.add(QStringLiteral("MenuUPClick"), [this] { MenuUPClick(); });
-    commands.add(QStringLiteral("MenuDownClick"), [this] { MenuDownClick(); });
-    commands.add(QStringLiteral("epGrid_ListDblClick"), [this] { epGrid_ListDblClick(); });
-    commands.add(QStringLiteral("Menu_PlayNextClick"), [this] { Menu_PlayNextClick(); });
-    commands.add(QStringLiteral("Menu_PlayNextlistClick"), [this] { Menu_PlayNextlistClick(); });
+    commands.add(Command::Menu_MoviedatabaseClick, [this] { Menu_MoviedatabaseClick(); });
+    commands.add(Command::TreeView_listDblClick, [this] { TreeView_listDblClick(); });
+    commands.add(Command::Menu_AddListClick, [this] { Menu_AddListClick(); });
+    commands.add(Command::Menu_listClick, [this] { Menu_listClick(); });
+    commands.add(Command::Menu_RemoveClick, [this] { Menu_RemoveClick(); });
+    commands.add(Command::Menu_ClearClick, [this] { Menu_ClearClick(); });
+    commands.add(Command::MenuUPClick, [this] { MenuUPClick(); });
+    commands.add(Command::MenuDownClick, [this] { MenuDownClick(); });
+    commands.add(Command::epGrid_ListDblClick, [this] { epGrid_ListDblClick(); });
+    commands.add(Command::Menu_PlayNextClick, [this] { Menu_PlayNextClick(); });
+    commands.add(Command::Menu_PlayNextlistClick, [this] { Menu_PlayNextlistClick(); });
     // Built here, the items stay with their commands.
-    auto* menu = named(new QMenu(window_), "PopupMenu_List");
-    PopupMenu_List = menu;
-    addMenuItem(menu, "Menu_PlayNow", QStringLiteral("立即播放"),
-                commands.find(QStringLiteral("TreeView_listDblClick")));
-    addMenuItem(menu, "Menu_PlayNext", QStringLiteral("下一首播放"),
-                commands.find(QStringLiteral("Menu_PlayNextClick")));
-    menu->addSeparator();
-    addMenuItem(menu, "Menu_AddList", QStringLiteral("增加到列表"),
-                commands.find(QStringLiteral("Menu_AddListClick")));
-    menu->addSeparator();
-    addMenuItem(menu, "Menu_MovieDB", QStringLiteral("建立电影数据库  "),
-                commands.find(QStringLiteral("Menu_MoviedatabaseClick")));
-
+    static constexpr MenuEntry kTreeMenu[] = {
+        {"Menu_PlayNow", "立即播放", Command::TreeView_listDblClick},
+        {"Menu_PlayNext", "下一首播放", Command::Menu_PlayNextClick},
+        kMenuSeparator,
+        {"Menu_AddList", "增加到列表", Command::Menu_AddListClick},
+        kMenuSeparator,
+        {"Menu_MovieDB", "建立电影数据库  ", Command::Menu_MoviedatabaseClick},
+    };
+    static constexpr MenuEntry kPlayListMenu[] = {
+        {"Menu_Remove", "移除", Command::Menu_RemoveClick},
+        kMenuSeparator,
+        {"Menu_Clear", "全部清除", Command::Menu_ClearClick},
+        kMenuSeparator,
+        {"MenuUP", "向上", Command::MenuUPClick},
+        {"MenuDown", "下移", Command::MenuDownClick},
+        kMenuSeparator,
+        {"Menu_Playnowlist", "立即播放", Command::epGrid_ListDblClick},
+        {"Menu_PlayNextlist", "下一首播放", Command::Menu_PlayNextlistClick},
+    };
+    PopupMenu_List = named(new QMenu(window_), "PopupMenu_List");
+    addMenuEntries(PopupMenu_List, commands, kTreeMenu);
     PopupMenu_eplist = named(new QMenu(window_), "PopupMenu_eplist");
-    addMenuItem(PopupMenu_eplist, "Menu_Remove", QStringLiteral("移除"),
-                commands.find(QStringLiteral("Menu_RemoveClick")));
-    PopupMenu_eplist->addSeparator();
-    addMenuItem(PopupMenu_eplist, "Menu_Clear", QStringLiteral("全部清除"),
-                commands.find(QStringLiteral("Menu_ClearClick")));
-    PopupMenu_eplist->addSeparator();
-    addMenuItem(PopupMenu_eplist, "MenuUP", QStringLiteral("向上"),
-                commands.find(QStringLiteral("MenuUPClick")));
-    addMenuItem(PopupMenu_eplist, "MenuDown", QStringLiteral("下移"),
-                commands.find(QStringLiteral("MenuDownClick")));
-    PopupMenu_eplist->addSeparator();
-    addMenuItem(PopupMenu_eplist, "Menu_Playnowlist", QStringLiteral("立即播放"),
-                commands.find(QStringLiteral("epGrid_ListDblClick")));
-    addMenuItem(PopupMenu_eplist, "Menu_PlayNextlist", QStringLiteral("下一首播放"),
-                commands.find(QStringLiteral("Menu_PlayNextlistClick")));
+    addMenuEntries(PopupMenu_eplist, commands, kPlayListMenu);
 }
 
 // ---- the library tree
@@ -498,6 +492,15 @@ void LibraryPane::buildPlayList() {
     });
     connect(epGrid_List, &QAbstractItemView::doubleClicked, this,
             &LibraryPane::epGrid_ListDblClick);
+    // The row whose item plays carries the mark; the user's selection stays where it is.
+    connect(&player_, &Player::phase, this, [this](const PlayerPhase& phase) {
+        using Kind = PlayerPhase::Kind;
+        if (phase.kind == Kind::ItemStarted || phase.kind == Kind::ItemBroken ||
+            phase.kind == Kind::ItemMissing)
+            epGrid_List->markPlayingRow(phase.row);
+        else if (phase.kind == Kind::ListEnded)
+            epGrid_List->markPlayingRow(0);
+    });
 }
 
 void LibraryPane::setPlayListHeaders() {

@@ -36,7 +36,7 @@ LibrarySearch::LibrarySearch(Context context, Commands& commands)
     results_ = new QStandardItemModel(this);
     results_->setObjectName(QStringLiteral("searchResults"));
 
-    commands.add(QStringLiteral("Edit_SearchFocus"), [this] { Edit_SearchFocus(); });
+    commands.add(Command::Edit_SearchFocus, [this] { Edit_SearchFocus(); });
     connect(Edit_Search, &QLineEdit::textChanged, this, &LibrarySearch::Edit_SearchChange);
     connect(service_.get(), &search::SearchService::answered, this, &LibrarySearch::answered);
     connect(service_.get(), &search::SearchService::indexReady, this, [this](int generation) {

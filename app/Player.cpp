@@ -2,6 +2,7 @@
 #include "app/Player.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
@@ -14,14 +15,16 @@ namespace reelvista::app {
 namespace {
 
 constexpr int kSwitchIntervalMs = 50;
-constexpr int kLongTitle = 40;
 
 }  // namespace
 
 Player::Player(playback::MediaGraph& graph, library::PlayList& list, PlayerView& view,
                QObject* parent)
-    : QObject(parent), graph_(graph), list_(list), view_(view) {
+    : QObject(parent), graph_(graph), list_(list), view_(view), examiner_([](const QString& file) {
+          return mediainfo::examineStreams(file);
+      }) {
     setObjectName(QStringLiteral("Player"));
+    qRegisterMetaType<PlayerPhase>();
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(kSwitchIntervalMs);
     Timer_error.setObjectName(QStringLiteral("Timer_error"));
@@ -31,7 +34,9 @@ Player::Player(playback::MediaGraph& graph, library::PlayList& list, PlayerView&
     connect(&Timer1, &QTimer::timeout, this, &Player::Timer1Timer);
     connect(&Timer_error, &QTimer::timeout, this, &Player::Timer_errorTimer);
     connect(&playStartWait_, &QTimer::timeout, this, &Player::armSwitch);
-    connect(&switchWait_, &QTimer::timeout, this, &Player::continueSwitch);
+    connect(&switchWait_, &QTimer::timeout, this, &Player::tearDownWaitOver);
+    connect(&examination_, &QFutureWatcher<mediainfo::StreamExamination>::finished, this,
+            &Player::examinationFinished);
     connect(&graph_, &playback::MediaGraph::graphComplete, this, &Player::MsPlayer1GraphComplete);
     connect(&graph_, &playback::MediaGraph::streamErrorStopped, this,
             &Player::MsPlayer1GraphStreamErrorStopped);
@@ -56,6 +61,16 @@ void Player::setState(State state) {
     emit stateChanged(state);
 }
 
+void Player::announce(PlayerPhase::Kind kind, int row, const QString& path, const QString& title) {
+    PlayerPhase phase;
+    phase.kind = kind;
+    phase.row = row;
+    phase.path = path;
+    phase.title = title;
+    phase.dvd = DvdMode();
+    emit this->phase(phase);
+}
+
 void Player::restartTimer1() {
     Timer1.stop();
     Timer1.start();
@@ -63,6 +78,7 @@ void Player::restartTimer1() {
 
 void Player::cancelSwitch() {
     ++switchTicket_;
+    examining_ = false;  // what an examination under way finds is not waited for
     Timer1.stop();
     playStartWait_.stop();
     switchWait_.stop();
@@ -101,17 +117,60 @@ void Player::Timer1Timer() {
     graph_.stop();
     graph_.setActive(false);
     graph_.clearGraph();
+    tearDownWaitOver_ = false;
+    examining_ = false;
     switchWait_.start(qMax(0, waits_.switchMs));
     setState(State::TearingDown);
+    // The next file is examined meanwhile, so the pause hides the examination's time.
+    if (playRow_ < list_.nextListRow())
+        if (const QString file = existingFile(playRow_); !file.isEmpty())
+            startExamination(file);
+}
+
+// The file of the row as it lies on disk (a relative path lies in the program folder), or
+// nothing when there is none.
+QString Player::existingFile(int row) const {
+    const QString path = list_.hidden().cell(library::PlayList::PathColumn, row);
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).isFile())
+        return path;
+    if (QFileInfo(programFolder_ + path).isFile())
+        return programFolder_ + path;
+    return {};
+}
+
+void Player::startExamination(const QString& file) {
+    examinedFile_ = file;
+    examinationTicket_ = switchTicket_;
+    examining_ = true;
+    examination_.setFuture(QtConcurrent::run(examiner_, file));
+}
+
+void Player::examinationFinished() {
+    if (!examining_ || examinationTicket_ != switchTicket_)
+        return;  // an examination for a switch that was given up
+    examining_ = false;
+    if (state_ == State::TearingDown) {
+        if (tearDownWaitOver_)
+            continueSwitch();
+    } else if (state_ == State::Starting && startingFile_ == examinedFile_)
+        renderItem(startingFile_, examination_.result());
+}
+
+void Player::tearDownWaitOver() {
+    tearDownWaitOver_ = true;
+    if (examining_)
+        return;  // the switch goes on when the examination is done
+    continueSwitch();
 }
 
 void Player::continueSwitch() {
-    parts_->detachFilters();
+    emit itemPreparing();
     item_ = {};
     seekDragging_ = false;
     lastDurationMs_ = 0;
     graph_.setRate(1.0);
-    parts_->hideExtraSoundEntries();
 
     if (playRow_ >= list_.nextListRow()) {
         endList();
@@ -122,18 +181,13 @@ void Player::continueSwitch() {
         finishItem(false);
         return;
     }
-    QString file = path;
-    if (!QFileInfo(file).isFile())
-        file = programFolder_ + path;
-    if (QFileInfo(file).isFile()) {
+    if (const QString file = existingFile(playRow_); !file.isEmpty()) {
         startItem(file);
         return;
     }
     Timer_error.stop();
-    view_.setStatusText(0, QStringLiteral("invalid  file"));
-    view_.setStatusText(1, path);
-    view_.selectPlayListRow(playRow_);
     const quint64 ticket = switchTicket_;
+    announce(PlayerPhase::Kind::ItemMissing, playRow_, path);
     setState(State::MissingFile);
     if (ticket != switchTicket_)
         return;  // a request while the state changed took over
@@ -145,7 +199,7 @@ void Player::continueSwitch() {
 
 void Player::endList() {
     stopped_ = true;
-    view_.setStatusText(0, QStringLiteral("已停止"));
+    announce(PlayerPhase::Kind::ListEnded);
     if (view_.videoFullScreen())
         view_.leaveFullScreen();
     screenSaver_.release();
@@ -155,22 +209,37 @@ void Player::endList() {
 void Player::startItem(const QString& file) {
     lastStartedFile_ = file;
     // The time and the bar of the previous item would stand until the first poll.
-    view_.setStatusText(3, QStringLiteral("0:00:00"));
+    emit timeShown(0, 0);
     view_.setPositionBar(0);
     item_.capabilities = playback::capabilitiesOf(file);
-    item_.multiStream = parts_->UpdateStreamMenus(file);
+    startingFile_ = file;
     const quint64 ticket = switchTicket_;
+    announce(PlayerPhase::Kind::ItemStarting, playRow_, file,
+             list_.hidden().cell(library::PlayList::TitleColumn, playRow_));
     setState(State::Starting);
     if (ticket != switchTicket_)
         return;  // a request while the state changed took over
+    // The row may have changed since its examination began (the list was edited).
+    if (examinedFile_ != file || examinationTicket_ != switchTicket_) {
+        startExamination(file);
+        return;
+    }
+    if (!examining_)
+        renderItem(file, examination_.result());
+}
 
+void Player::renderItem(const QString& file, const mediainfo::StreamExamination& examination) {
+    item_.multiStream = examination.examined && examination.multiStream;
+    const quint64 ticket = switchTicket_;
+    emit itemExamined(examination);
+    emit itemRendering({item_.capabilities, item_.multiStream});
+    if (ticket != switchTicket_ || state_ != State::Starting)
+        return;  // a listener started another row
     if (DvdMode()) {
-        parts_->hideDvdEntries();
         view_.setPositionBar(0);
         PlayDVD(file);  // the outcome arrives in MsPlayer1RenderFinished
         return;
     }
-    parts_->attachFilters(item_.multiStream, item_.capabilities.balancer);
     graph_.setActive(true);
     graph_.renderFile(file);  // the outcome arrives in MsPlayer1RenderFinished
 }
@@ -206,18 +275,15 @@ void Player::finishItem(bool broken) {
     }
     Timer_error.stop();
     Timer_error.start();
-    view_.selectPlayListRow(playRow_);
+    const int current = playRow_;
     ++playRow_;
-    if (!broken)
-        parts_->MenuStream1Click();
-    parts_->PopupMenu_DVDPopup(DvdMode());
     channelLetter_ = QStringLiteral("S");
-
-    const int current = playRow_ - 1;
-    view_.setStatusText(1, list_.hidden().cell(library::PlayList::PathColumn, current));
-    view_.setStatusText(0, broken ? QStringLiteral("残废文件") : QStringLiteral("正在播放"));
-    const QString title = list_.hidden().cell(library::PlayList::TitleColumn, current);
-    view_.showTitle(title, title.size() <= kLongTitle);
+    const quint64 ticket = switchTicket_;
+    announce(broken ? PlayerPhase::Kind::ItemBroken : PlayerPhase::Kind::ItemStarted, current,
+             list_.hidden().cell(library::PlayList::PathColumn, current),
+             list_.hidden().cell(library::PlayList::TitleColumn, current));
+    if (ticket != switchTicket_)
+        return;  // a listener started another row
     if (broken) {
         Timer1.start();
         setState(State::SwitchPending);
@@ -242,9 +308,9 @@ void Player::PlayDVD(const QString& path) {
 void Player::Playend() {
     if (stopped_) {
         graph_.stop();
-        view_.setStatusText(0, QStringLiteral("已停止"));
+        announce(PlayerPhase::Kind::Stopped);
     } else {
-        view_.setStatusText(0, QStringLiteral("准备"));
+        announce(PlayerPhase::Kind::ItemEnded, playRow_ - 1);
         // While a switch is under way it already leads to the next item.
         if (state_ == State::Playing) {
             restartTimer1();
@@ -275,7 +341,7 @@ void Player::Timer_errorTimer() {
     }
     streamError_ = false;
     screenSaver_.inhibit();
-    view_.setStatusText(0, QStringLiteral("正在播放"));
+    announce(PlayerPhase::Kind::StillPlaying, playRow_ - 1);
 }
 
 void Player::playCompanionClip(const QString& path, bool restartGraph) {

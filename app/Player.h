@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
 
-#include "app/ItemParts.h"
+#include "app/PlayerPhase.h"
 #include "platform/ScreenSaver.h"
 #include "playback/core/MediaKind.h"
+#include "playback/mediainfo/StreamExamination.h"
 
 namespace reelvista::library {
 class PlayList;
@@ -32,9 +34,15 @@ struct PlayerWaits {
 // user's play, pause, stop, speed, volume and seek commands.
 //
 // The switch to the next item runs as a chain of states, each ended by a timer, by the
+// examination of the next file (on a worker, during the pause after the tear-down), by the
 // graph's render outcome or by the user closing a message box; nothing waits inside a
 // handler. A play request in any state cancels the chain where it is and starts it again
 // for the requested row.
+//
+// The player says what happens as phases; the status bar, the title, the play list's mark
+// and the menus that follow the item listen to them. The parts that join each item's graph
+// (the decoder slots, the balancer) and the sound and DVD menus listen to the item's
+// preparation, its examination and its rendering.
 class Player : public QObject {
     Q_OBJECT
   public:
@@ -52,7 +60,9 @@ class Player : public QObject {
     Player(playback::MediaGraph& graph, library::PlayList& list, PlayerView& view,
            QObject* parent = nullptr);
 
-    void setItemParts(ItemParts* parts) { parts_ = parts ? parts : &noParts_; }
+    // Examines the file of an item for its audio streams; runs on a worker thread.
+    using Examiner = std::function<mediainfo::StreamExamination(const QString& file)>;
+    void setExaminer(Examiner examiner) { examiner_ = std::move(examiner); }
     void setProgramFolder(const QString& folder) { programFolder_ = folder; }
     void setWaits(PlayerWaits waits);
 
@@ -99,6 +109,16 @@ class Player : public QObject {
 
   signals:
     void stateChanged(reelvista::app::Player::State state);
+    void phase(const reelvista::app::PlayerPhase& phase);
+    // The time to show: where the item (or the DVD title) stands and its length, in ms; a
+    // length of 0 is unknown.
+    void timeShown(qint64 positionMs, qint64 lengthMs);
+    // Before the next row is looked at: what joined the last item's graph leaves it.
+    void itemPreparing();
+    // The next item's file was examined (examined is false when it could not be).
+    void itemExamined(const reelvista::mediainfo::StreamExamination& examination);
+    // The item is about to be rendered: what joins its graph joins now.
+    void itemRendering(const reelvista::app::ItemRendering& rendering);
 
   private slots:
     void Timer1Timer();
@@ -115,11 +135,18 @@ class Player : public QObject {
     };
 
     void setState(State state);
+    void announce(PlayerPhase::Kind kind, int row = 0, const QString& path = {},
+                  const QString& title = {});
     void cancelSwitch();
     void armSwitch();
     void restartTimer1();
+    QString existingFile(int row) const;
+    void startExamination(const QString& file);
+    void examinationFinished();
+    void tearDownWaitOver();
     void continueSwitch();
     void startItem(const QString& file);
+    void renderItem(const QString& file, const mediainfo::StreamExamination& examination);
     void finishStart(bool started);
     void finishItem(bool broken);
     void endList();
@@ -128,8 +155,7 @@ class Player : public QObject {
     playback::MediaGraph& graph_;
     library::PlayList& list_;
     PlayerView& view_;
-    ItemParts noParts_;
-    ItemParts* parts_ = &noParts_;
+    Examiner examiner_;
     platform::ScreenSaver screenSaver_;
     PlayerWaits waits_;
     QString programFolder_;
@@ -144,11 +170,17 @@ class Player : public QObject {
     ItemFlags item_;
     QString channelLetter_ = QStringLiteral("S");
     qint64 lastDurationMs_ = 0;
-    quint32 dvdTitleSeconds_ = 0;  // kept from one DVD to the next until a chapter starts
-    QString dvdTitleLengthText_;
+    quint32 dvdTitleSeconds_ = 0;    // kept from one DVD to the next until a chapter starts
     bool companionPending_ = false;  // a companion clip renders outside the list
     bool shutDown_ = false;
     quint64 switchTicket_ = 0;  // a box closed for a cancelled switch changes nothing
+    // The examination of the next item's file, started with the tear-down.
+    QFutureWatcher<mediainfo::StreamExamination> examination_;
+    QString examinedFile_;
+    quint64 examinationTicket_ = 0;
+    bool examining_ = false;
+    bool tearDownWaitOver_ = false;
+    QString startingFile_;  // the file whose examination the switch waits for
 
     QTimer Timer1;
     QTimer Timer_error;

@@ -28,11 +28,11 @@ void Player::Btn_PlayClick() {
         if (graph_.state() == GraphState::Playing) {
             graph_.pause();
             Timer_error.stop();
-            view_.setStatusText(0, QStringLiteral("暂停"));
+            announce(PlayerPhase::Kind::Paused, playRow_ - 1);
         } else {
             PlayDVD(QString());
             Timer_error.start();
-            view_.setStatusText(0, QStringLiteral("正在播放"));
+            announce(PlayerPhase::Kind::Playing, playRow_ - 1);
         }
         return;
     }
@@ -45,11 +45,11 @@ void Player::Btn_PlayClick() {
             graph_.pause();
             Timer_error.stop();
             screenSaver_.release();
-            view_.setStatusText(0, QStringLiteral("暂停"));
+            announce(PlayerPhase::Kind::Paused, playRow_ - 1);
         } else {
             graph_.play();
             Timer_error.start();
-            view_.setStatusText(0, QStringLiteral("正在播放"));
+            announce(PlayerPhase::Kind::Playing, playRow_ - 1);
         }
         if (!stopped_)
             return;
@@ -64,7 +64,7 @@ void Player::MMStopClick() {
     Timer_error.stop();
     graph_.stop();
     screenSaver_.release();
-    view_.setStatusText(0, QStringLiteral("已停止"));
+    announce(PlayerPhase::Kind::Stopped, playRow_ - 1);
 }
 
 void Player::Menu_DVD_PauseClick() {
@@ -73,7 +73,7 @@ void Player::Menu_DVD_PauseClick() {
     Timer_error.stop();
     graph_.pause();
     screenSaver_.release();
-    view_.setStatusText(0, QStringLiteral("暂停"));
+    announce(PlayerPhase::Kind::Paused, playRow_ - 1);
 }
 
 void Player::speed(double rate) {
@@ -108,15 +108,19 @@ void Player::TrackBar_MainMouseDown() {
 
 void Player::TrackBar_MainMouseUp(int position, int maximum) {
     // A DVD's end is the end of the title that plays; in a menu it has none.
-    if (item_.capabilities.positionSeeks && maximum > 0)
-        if (const auto end = graph_.stopPosition())
-            graph_.seek(static_cast<qint64>(double(position) / maximum * double(*end)));
+    if (item_.capabilities.positionSeeks && maximum > 0) {
+        if (const auto end = graph_.stopPosition()) {
+            const auto target = static_cast<qint64>(double(position) / maximum * double(*end));
+            graph_.seek(target);
+            // The time follows the bar at once: while paused no poll would tell it.
+            emit timeShown(target / 10'000, *end / 10'000);
+        }
+    }
     seekDragging_ = false;
 }
 
 void Player::setDvdTitleLength(qint64 lengthMs) {
     dvdTitleSeconds_ = quint32(qMax<qint64>(0, lengthMs) / 1000);
-    dvdTitleLengthText_ = playback::timeText(qint64(dvdTitleSeconds_) * 1000);
 }
 
 void Player::MsPlayer1DVDCurrentHMSFTime(qint64 titlePositionMs) {
@@ -125,13 +129,12 @@ void Player::MsPlayer1DVDCurrentHMSFTime(qint64 titlePositionMs) {
     const qint64 elapsed = qMax<qint64>(0, titlePositionMs) / 1000;
     // Halves go to the even neighbour.
     view_.setPositionBar(int(std::nearbyint(double(elapsed) * 10000 / dvdTitleSeconds_)));
-    view_.setStatusText(
-        3, playback::timeText(elapsed * 1000) + QStringLiteral(" / ") + dvdTitleLengthText_);
+    emit timeShown(elapsed * 1000, qint64(dvdTitleSeconds_) * 1000);
 }
 
 void Player::DTrack1Timer(qint64 positionMs, qint64 durationMs) {
     lastDurationMs_ = durationMs;
-    view_.setStatusText(3, playback::positionText(positionMs, durationMs));
+    emit timeShown(positionMs, durationMs);
     if (!seekDragging_ && durationMs > 0)
         view_.setPositionBar(playback::positionBarValue(positionMs, durationMs));
     if (item_.capabilities.endsEarly && durationMs / 1000 - positionMs / 1000 < kEarlyEndSeconds)

@@ -6,15 +6,12 @@
 
 namespace reelvista::app {
 
-// What the player shows and asks of the main window.
+// What the player asks of the main window while it switches items. What it shows goes out as
+// phases (see PlayerPhase); the window words them.
 class PlayerView {
   public:
     virtual ~PlayerView() = default;
 
-    // Panels of the status bar: 0 the state word, 1 the path, 3 the time.
-    virtual void setStatusText(int panel, const QString& text) = 0;
-    virtual void selectPlayListRow(int row) = 0;
-    virtual void showTitle(const QString& title, bool centred) = 0;
     // Tells the user that a play-list file does not exist; closed runs once the user has
     // closed the message.
     virtual void showMissingFile(const QString& path, std::function<void()> closed) = 0;

@@ -28,7 +28,7 @@ constexpr int kMaxVolume = 65535;
 
 RemoteControl::RemoteControl(Context context) : QObject(context.window), context_(context) {
     setObjectName(QStringLiteral("RemoteControl"));
-    context_.commands.add(QStringLiteral("MMenuRemoteClick"), [this] { MMenuRemoteClick(); });
+    context_.commands.add(Command::MMenuRemoteClick, [this] { MMenuRemoteClick(); });
     preview_ = std::make_unique<keys::KeyPreview>(
         [this](QWindow* window) {
             return window &&
@@ -67,12 +67,61 @@ bool RemoteControl::handleStroke(const keys::KeyStroke& stroke) {
             context_.transport.setVolumePosition(action.volume);
         if (!action.channel.isEmpty())
             context_.player.setChannelLetter(action.channel);
-        if (!action.handler.isEmpty())
-            context_.commands.trigger(action.handler);
-    } else {
-        context_.commands.trigger(route.gridHandler);
+        if (const std::optional<Command> command = commandOf(action))
+            context_.commands.trigger(*command);
+    } else if (const std::optional<Command> command = commandOf(route.grid)) {
+        context_.commands.trigger(*command);
     }
     return true;
+}
+
+// The window's command a key asks for; none for the volume keys, which move the bar, and for
+// a channel key without a channel letter.
+std::optional<Command> RemoteControl::commandOf(const keys::KeyAction& action) {
+    using keys::KeyCommand;
+    switch (action.command) {
+        case KeyCommand::FullScreen:
+            return Command::VideoBoxDblClick;
+        case KeyCommand::Stop:
+            return Command::MMStopClick;
+        case KeyCommand::PlayPause:
+            return Command::Btn_PlayClick;
+        case KeyCommand::SlowPlay:
+            return Command::Btn_LowplayClick;
+        case KeyCommand::FastPlay:
+            return Command::Btn_FastplayClick;
+        case KeyCommand::KaraokeChannel:
+            if (action.soundItem >= 1 && action.soundItem <= 3)
+                return soundItemCommand(action.soundItem);
+            return std::nullopt;
+        case KeyCommand::PlayList:
+            return Command::Menu_listClick;
+        case KeyCommand::Help:
+            return Command::MMenu_HelpClick;
+        case KeyCommand::ExitProgram:
+            return Command::MMExit1Click;
+        case KeyCommand::Search:
+            return Command::Edit_SearchFocus;
+        case KeyCommand::VolumeUp:
+        case KeyCommand::VolumeDown:
+        case KeyCommand::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Command> RemoteControl::commandOf(keys::GridCommand command) {
+    switch (command) {
+        case keys::GridCommand::MoveUp:
+            return Command::MenuUPClick;
+        case keys::GridCommand::MoveDown:
+            return Command::MenuDownClick;
+        case keys::GridCommand::Remove:
+            return Command::Menu_RemoveClick;
+        case keys::GridCommand::None:
+            break;
+    }
+    return std::nullopt;
 }
 
 keys::KeyFocus RemoteControl::focus() const {
@@ -95,20 +144,20 @@ void RemoteControl::MMenuRemoteClick() {
 
 void RemoteControl::play() {
     if (status() != Status::Playing)
-        context_.commands.trigger(QStringLiteral("Btn_PlayClick"));
+        context_.commands.trigger(Command::Btn_PlayClick);
 }
 
 void RemoteControl::pause() {
     if (status() == Status::Playing)
-        context_.commands.trigger(QStringLiteral("Menu_DVD_PauseClick"));
+        context_.commands.trigger(Command::Menu_DVD_PauseClick);
 }
 
 void RemoteControl::playPause() {
-    context_.commands.trigger(QStringLiteral("Btn_PlayClick"));
+    context_.commands.trigger(Command::Btn_PlayClick);
 }
 
 void RemoteControl::stop() {
-    context_.commands.trigger(QStringLiteral("MMStopClick"));
+    context_.commands.trigger(Command::MMStopClick);
 }
 
 void RemoteControl::next() {

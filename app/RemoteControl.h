@@ -4,7 +4,9 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
+#include "app/Command.h"
 #include "keys/KeyDispatch.h"
 #include "platform/MprisControls.h"
 
@@ -46,6 +48,10 @@ class RemoteControl : public QObject, private platform::MediaControls {
 
     // Reads the key map from the program folder (the defaults where there is no file).
     void LoadRemoteKeys(const QString& programFolder);
+
+    // The window's command a key or a key of the play list asks for, if any.
+    static std::optional<Command> commandOf(const keys::KeyAction& action);
+    static std::optional<Command> commandOf(keys::GridCommand command);
 
   private:
     bool handleStroke(const keys::KeyStroke& stroke);

@@ -30,10 +30,6 @@ QString channelCaption(int tag) {
     }
 }
 
-QString commandOf(int tag) {
-    return QStringLiteral("MenuStream%1Click").arg(tag);
-}
-
 }  // namespace
 
 SoundMenus::SoundMenus(QMenu* playMenu, QMenu* videoPopup, Commands& commands, Context context,
@@ -45,10 +41,13 @@ SoundMenus::SoundMenus(QMenu* playMenu, QMenu* videoPopup, Commands& commands, C
       balancer_(context.balancer) {
     setObjectName(QStringLiteral("SoundMenus"));
     for (int tag = 1; tag <= kVisibleAtStart; ++tag)
-        commands.add(commandOf(tag), [this, tag] { MenuStreamClick(tag); });
+        commands.add(soundItemCommand(tag), [this, tag] { MenuStreamClick(tag); });
     fill(addSubmenu(playMenu, "MMVKaraoke", QStringLiteral("声音(&A)")), "MMenuStream", mainItems_);
     fill(addSubmenu(videoPopup, "Menu_ktvaudio", QStringLiteral("声音")), "MenuStream",
          popupItems_);
+    connect(&player_, &Player::itemPreparing, this, &SoundMenus::hideExtraEntries);
+    connect(&player_, &Player::itemExamined, this, &SoundMenus::UpdateStreamMenus);
+    connect(&player_, &Player::phase, this, &SoundMenus::followPhase);
 }
 
 void SoundMenus::fill(QMenu* menu, const char* prefix, std::array<QAction*, kItems>& items) {
@@ -61,7 +60,7 @@ void SoundMenus::fill(QMenu* menu, const char* prefix, std::array<QAction*, kIte
         item->setVisible(tag <= kVisibleAtStart);
         if (tag <= kVisibleAtStart)
             connect(item, &QAction::triggered, this,
-                    [this, tag] { commands_.trigger(commandOf(tag)); });
+                    [this, tag] { commands_.trigger(soundItemCommand(tag)); });
         else
             connect(item, &QAction::triggered, this, [this, tag] { MenuStreamClick(tag); });
         items.at(tag - 1) = item;
@@ -80,10 +79,9 @@ void SoundMenus::showItem(int tag) {
     popupItems_.at(tag - 1)->setVisible(true);
 }
 
-bool SoundMenus::UpdateStreamMenus(const QString& path) {
-    const mediainfo::StreamExamination examination = mediainfo::examineStreams(path);
+void SoundMenus::UpdateStreamMenus(const mediainfo::StreamExamination& examination) {
     if (!examination.examined)
-        return false;  // the captions of the previous item stay
+        return;  // the captions of the previous item stay
     std::array<QString, kItems> captions = examination.captions;
     // Where the first items pick a channel mode, an item without a stream says what is heard.
     if (!examination.multiStream && !player_.DvdMode()) {
@@ -95,7 +93,12 @@ bool SoundMenus::UpdateStreamMenus(const QString& path) {
         mainItems_.at(i)->setText(captions.at(i));
         popupItems_.at(i)->setText(captions.at(i));
     }
-    return examination.multiStream;
+}
+
+void SoundMenus::followPhase(const PlayerPhase& phase) {
+    // After each start: the first stream, or both channels, with its check mark.
+    if (phase.kind == PlayerPhase::Kind::ItemStarted)
+        MenuStreamClick(1);
 }
 
 void SoundMenus::MenuStreamClick(int tag) {

@@ -13,11 +13,15 @@ class TBalancer;
 namespace reelvista::playback {
 class MediaGraph;
 }
+namespace reelvista::mediainfo {
+struct StreamExamination;
+}
 
 namespace reelvista::app {
 
 class Commands;
 class Player;
+struct PlayerPhase;
 
 // The six sound items, twice: in "声音(&A)" of the play menu and in "声音" of the video
 // pop-up menu; the items of a pair share their tag. On a file with several audio streams an
@@ -38,9 +42,9 @@ class SoundMenus : public QObject {
 
     // Items 4 to 6 of both menus are hidden.
     void hideExtraEntries();
-    // Names the items after the file's audio streams; true when the file plays through the
-    // stream-selecting decoders.
-    bool UpdateStreamMenus(const QString& path);
+    // Names the items after the examined file's audio streams; an item that was not
+    // examined leaves the captions as they were.
+    void UpdateStreamMenus(const mediainfo::StreamExamination& examination);
     // What the items with the tag do: tags 1 to 3 as MenuStream1Click … MenuStream3Click,
     // tags 4 to 6 as MenuStream4Click.
     void MenuStreamClick(int tag);
@@ -48,6 +52,7 @@ class SoundMenus : public QObject {
     void MenuCheckedGN(int tag);
 
   private:
+    void followPhase(const PlayerPhase& phase);
     void fill(QMenu* menu, const char* prefix, std::array<QAction*, kItems>& items);
     void selectStreamOfList(int entry);
     void showItem(int tag);

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "app/AudioPath.h"
 #include "app/Commands.h"
 #include "app/DvdMenus.h"
 #include "app/HelpArea.h"
@@ -22,6 +23,7 @@
 #include "app/Player.h"
 #include "app/RemoteControl.h"
 #include "app/SoundMenus.h"
+#include "app/StatusArea.h"
 #include "app/StatusPanels.h"
 #include "app/TransportArea.h"
 #include "app/VideoArea.h"
@@ -33,7 +35,6 @@
 #include "platform/ProgramPaths.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoWindow.h"
-#include "playback/balancer/TBalancer.h"
 #include "resources/Icons.h"
 
 using namespace reelvista::app;
@@ -44,6 +45,37 @@ constexpr int kCommandLineDelayMs = 500;
 constexpr int kDesignHeight = 422;
 const QString kIntroClip = QStringLiteral("Logoend.avi");
 const QString kStartClip = QStringLiteral("Reelvista Start.avi");
+
+// The menus' tables: object name, caption, command.
+constexpr MenuEntry kFileMenuOpen[] = {
+    {"Menu_Openfile", "打开文件(&O)...", Command::Menu_OpenfileClick},
+};
+constexpr MenuEntry kFileMenuLibrary[] = {
+    kMenuSeparator,
+    {"Menu_Moviedatabase", "建立电影数据库(&M)    ", Command::Menu_MoviedatabaseClick},
+    {"MMenuProperties", "属性(&P)", Command::MMenuPropertiesClick},
+    {"MMenuRemote", "遥控器设定(&R)", Command::MMenuRemoteClick},
+    kMenuSeparator,
+    {"MMExit1", "退出(&Q)", Command::MMExit1Click},
+};
+constexpr MenuEntry kPlayMenuTransport[] = {
+    {"MMPlay", "播放/暂停(&P)", Command::Btn_PlayClick},
+    {"MMStop", "停止(&S)", Command::MMStopClick},
+    kMenuSeparator,
+};
+constexpr MenuEntry kPlayMenuWindow[] = {
+    kMenuSeparator,
+    {"Menu_list", "播放列表(&L)", Command::Menu_listClick},
+    kMenuSeparator,
+    {"MMFullscr", "全屏幕(&F)", Command::Menu_FullscrClick},
+    {"MMFullscr_Re", "窗口屏幕(&W)", Command::Menu_Fullscr_ReClick},
+    {"MMDesktop", "视频显示到桌面(&D)", Command::Count},
+    {"MMenutoTV", "视频显示到大屏幕电视(&T)      ", Command::MMenutoTVClick},
+};
+constexpr MenuEntry kMainPopupMenu[] = {
+    {"Menu_SongManager", "建立电影数据库", Command::Menu_MoviedatabaseClick},
+    kMenuSeparator,
+};
 
 QWidget* marginSplitter(QWidget* parent) {
     auto* margin = new QWidget(parent);
@@ -63,7 +95,7 @@ TForm_Main::TForm_Main(TDM& dm, reelvista::platform::InstanceChannel* channel, Q
     resize(782, kDesignHeight);
 
     commands_ = new Commands(this);
-    commands_->add(QStringLiteral("MMExit1Click"), [this] { MMExit1Click(); });
+    commands_->add(Command::MMExit1Click, [this] { MMExit1Click(); });
     QWidget* band = buildTopBand();
     buildMiddle();
     buildStatusBar();
@@ -88,6 +120,8 @@ TForm_Main::~TForm_Main() {
     // Hidden while the members still live: the areas' widgets read some of them as they hide
     // (the play list's view reads the list), and the child widgets go only after the members.
     hide();
+    // What joined the graph leaves it before the graph goes.
+    delete audioPath_;
 }
 
 void TForm_Main::CreateParams() {
@@ -144,9 +178,9 @@ void TForm_Main::buildStatusBar() {
 
 void TForm_Main::buildAreas(QWidget* band) {
     MsPlayer1 = named(new reelvista::playback::GstMediaGraph({}, this), "MsPlayer1");
-    Bal_KTV1 = std::make_unique<reelvista::TBalancer>("Bal_KTV1");
     player_ = new Player(*MsPlayer1, playList_, *this, this);
-    player_->setItemParts(this);
+    audioPath_ = new AudioPath(*MsPlayer1, *player_, this);
+    statusArea_ = new StatusArea(*statusPanels, *player_, this);
 
     library_ = new LibraryPane({this, ListPanel, *statusPanels, dm_, playList_, *player_,
                                 [this] { return videoFullScreen(); }},
@@ -165,42 +199,22 @@ void TForm_Main::buildAreas(QWidget* band) {
 }
 
 void TForm_Main::buildMenus() {
-    auto command = [this](const char* handler) {
-        return commands_->find(QString::fromLatin1(handler));
-    };
     QMenu* file = named(MainMenu1->addMenu(QStringLiteral("文件(&F)")), "MMFile");
-    addMenuItem(file, "Menu_Openfile", QStringLiteral("打开文件(&O)..."),
-                command("Menu_OpenfileClick"));
+    addMenuEntries(file, *commands_, kFileMenuOpen);
     dvd_->addOpenItems(file);
-    file->addSeparator();
-    addMenuItem(file, "Menu_Moviedatabase", QStringLiteral("建立电影数据库(&M)    "),
-                command("Menu_MoviedatabaseClick"));
-    addMenuItem(file, "MMenuProperties", QStringLiteral("属性(&P)"),
-                command("MMenuPropertiesClick"));
-    addMenuItem(file, "MMenuRemote", QStringLiteral("遥控器设定(&R)"), command("MMenuRemoteClick"));
-    file->addSeparator();
-    addMenuItem(file, "MMExit1", QStringLiteral("退出(&Q)"), command("MMExit1Click"));
+    addMenuEntries(file, *commands_, kFileMenuLibrary);
 
     QMenu* play = named(MainMenu1->addMenu(QStringLiteral("播放(&P)")), "MMPlayMenu");
-    addMenuItem(play, "MMPlay", QStringLiteral("播放/暂停(&P)"), command("Btn_PlayClick"));
-    addMenuItem(play, "MMStop", QStringLiteral("停止(&S)"), command("MMStopClick"));
-    play->addSeparator();
+    addMenuEntries(play, *commands_, kPlayMenuTransport);
     QMenu* popup = video_->popupMenu();
     popup->addSeparator();
-    sound_ = new SoundMenus(play, popup, *commands_, {*player_, *MsPlayer1, *Bal_KTV1}, this);
+    sound_ = new SoundMenus(play, popup, *commands_, {*player_, *MsPlayer1, audioPath_->balancer()},
+                            this);
     play->addSeparator();
     popup->addSeparator();
     dvd_->addPlayMenuItems(play);
     dvd_->addPopupItems(popup);
-    play->addSeparator();
-    addMenuItem(play, "Menu_list", QStringLiteral("播放列表(&L)"), command("Menu_listClick"));
-    play->addSeparator();
-    addMenuItem(play, "MMFullscr", QStringLiteral("全屏幕(&F)"), command("Menu_FullscrClick"));
-    addMenuItem(play, "MMFullscr_Re", QStringLiteral("窗口屏幕(&W)"),
-                command("Menu_Fullscr_ReClick"));
-    addDisabledItem(play, "MMDesktop", QStringLiteral("视频显示到桌面(&D)"));
-    addMenuItem(play, "MMenutoTV", QStringLiteral("视频显示到大屏幕电视(&T)      "),
-                command("MMenutoTVClick"));
+    addMenuEntries(play, *commands_, kPlayMenuWindow);
 
     QMenu* help = named(MainMenu1->addMenu(QStringLiteral("帮助(&H)")), "MMHelpMenu");
     help_->addHelpMenuItems(help);
@@ -211,9 +225,7 @@ void TForm_Main::buildMenus() {
 void TForm_Main::buildMainPopupMenu() {
     // The window's own menu, on the band with the buttons and the title.
     PopupMenu_Main = named(new QMenu(this), "PopupMenu_Main");
-    addMenuItem(PopupMenu_Main, "Menu_SongManager", QStringLiteral("建立电影数据库"),
-                commands_->find(QStringLiteral("Menu_MoviedatabaseClick")));
-    PopupMenu_Main->addSeparator();
+    addMenuEntries(PopupMenu_Main, *commands_, kMainPopupMenu);
     help_->addPopupItems(PopupMenu_Main);
     QWidget* band = menuWidget();
     band->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -296,7 +308,7 @@ void TForm_Main::TPlaySongTimer() {
     for (qsizetype i = 1; i < commandLine_.size(); ++i)
         library_->ADDtoList(commandLine_.at(i), true);
     if (!MsPlayer1->active())
-        commands_->trigger(QStringLiteral("Btn_PlayClick"));
+        commands_->trigger(Command::Btn_PlayClick);
 }
 
 void TForm_Main::handleCopyData(const reelvista::platform::CopyDataRecord& record) {
@@ -366,18 +378,6 @@ void TForm_Main::FormResize() {
 
 // ---- what the player shows
 
-void TForm_Main::setStatusText(int panel, const QString& text) {
-    statusPanels->setText(panel, text);
-}
-
-void TForm_Main::selectPlayListRow(int row) {
-    library_->playListView()->markPlayingRow(row);
-}
-
-void TForm_Main::showTitle(const QString& title, bool centred) {
-    transport_->showTitle(title, centred);
-}
-
 void TForm_Main::showMissingFile(const QString& path, std::function<void()> closed) {
     // Window-modal: the player goes on when the user has closed it.
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("错误 - 源文件不存在！"),
@@ -394,14 +394,6 @@ void TForm_Main::showErrorBox(const QString& text) {
     box->setObjectName(QStringLiteral("ErrorBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-void TForm_Main::hideDvdEntries() {
-    dvd_->hideDvdEntries();
-}
-
-void TForm_Main::PopupMenu_DVDPopup(bool dvdMode) {
-    dvd_->PopupMenu_DVDPopup(dvdMode);
 }
 
 void TForm_Main::beep() {
@@ -427,7 +419,8 @@ void TForm_Main::leaveFullScreen() {
 // ---- the decoders and the sound items at the moments of the item switch
 
 void TForm_Main::setUpDecoders() {
-    decoderSlots_.fill(loadDecoderNames(reelvista::platform::programPaths().settingsFolder));
+    audioPath_->decoderSlots().fill(
+        loadDecoderNames(reelvista::platform::programPaths().settingsFolder));
     reelvista::platform::IniRegistry registry(reelvista::platform::IniRegistry::userStoreFile());
     removeExtensionKeys(registry);
 }
@@ -439,30 +432,4 @@ void TForm_Main::LoadRemoteKeys() {
 void TForm_Main::writeRendererValues() {
     reelvista::platform::IniRegistry registry(reelvista::platform::IniRegistry::userStoreFile());
     reelvista::app::writeRendererValues(registry);
-}
-
-void TForm_Main::detachFilters() {
-    decoderSlots_.detach();
-    Bal_KTV1->setFilterGraph(nullptr);
-}
-
-void TForm_Main::attachFilters(bool multiStream, bool balancer) {
-    // Several audio streams play through the slots; one stream through the balancer,
-    // except where the item's kind plays through neither (karaoke text and graphics files).
-    if (multiStream)
-        decoderSlots_.attach(*MsPlayer1);
-    else if (balancer)
-        Bal_KTV1->setFilterGraph(MsPlayer1);
-}
-
-void TForm_Main::hideExtraSoundEntries() {
-    sound_->hideExtraEntries();
-}
-
-bool TForm_Main::UpdateStreamMenus(const QString& path) {
-    return sound_->UpdateStreamMenus(path);
-}
-
-void TForm_Main::MenuStream1Click() {
-    sound_->MenuStreamClick(1);
 }

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-#include "app/DecoderSetUp.h"
-#include "app/ItemParts.h"
 #include "app/PlayerView.h"
 #include "library/PlayList.h"
 
@@ -17,10 +15,8 @@ class QSplitter;
 class QStatusBar;
 class TDM;
 
-namespace reelvista {
-class TBalancer;
-}
 namespace reelvista::app {
+class AudioPath;
 class Commands;
 class DvdMenus;
 class HelpArea;
@@ -28,6 +24,7 @@ class LibraryPane;
 class Player;
 class RemoteControl;
 class SoundMenus;
+class StatusArea;
 class StatusPanels;
 class TransportArea;
 class VideoArea;
@@ -44,9 +41,7 @@ struct CopyDataRecord;
 // runs the window's life cycle, and composes the areas that own the controls: transport,
 // library pane, video, sound menus, DVD menus and help. Tests and other parts find the
 // controls and the player by their object names.
-class TForm_Main : public QMainWindow,
-                   private reelvista::app::PlayerView,
-                   private reelvista::app::ItemParts {
+class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     Q_OBJECT
   public:
     // dm: the data module with the library connection. channel: the single-instance channel
@@ -87,10 +82,7 @@ class TForm_Main : public QMainWindow,
     void buildMainPopupMenu();
     void setUpKeyboardOrder();
 
-    // What the player shows.
-    void setStatusText(int panel, const QString& text) override;
-    void selectPlayListRow(int row) override;
-    void showTitle(const QString& title, bool centred) override;
+    // What the player asks of the window.
     void showMissingFile(const QString& path, std::function<void()> closed) override;
     void showErrorBox(const QString& text) override;
     void beep() override;
@@ -98,15 +90,6 @@ class TForm_Main : public QMainWindow,
     void setPositionBar(int value) override;
     bool videoFullScreen() const override;
     void leaveFullScreen() override;
-
-    // What the player asks of the other parts at the moments of the item switch.
-    void detachFilters() override;
-    void attachFilters(bool multiStream, bool balancer) override;
-    void hideExtraSoundEntries() override;
-    bool UpdateStreamMenus(const QString& path) override;
-    void MenuStream1Click() override;
-    void hideDvdEntries() override;
-    void PopupMenu_DVDPopup(bool dvdMode) override;
 
     void setUpDecoders();
     void writeRendererValues();
@@ -116,8 +99,8 @@ class TForm_Main : public QMainWindow,
     reelvista::library::PlayList playList_;
     reelvista::app::Commands* commands_ = nullptr;
     reelvista::playback::GstMediaGraph* MsPlayer1 = nullptr;
-    std::unique_ptr<reelvista::TBalancer> Bal_KTV1;
-    reelvista::app::DecoderSlots decoderSlots_;
+    reelvista::app::AudioPath* audioPath_ = nullptr;
+    reelvista::app::StatusArea* statusArea_ = nullptr;
     reelvista::app::Player* player_ = nullptr;
     reelvista::app::TransportArea* transport_ = nullptr;
     reelvista::app::LibraryPane* library_ = nullptr;

@@ -24,6 +24,9 @@ namespace reelvista::app {
 
 namespace {
 
+// Titles up to this many characters stand in the middle of the label, longer ones at its left.
+constexpr int kLongTitle = 40;
+
 QToolButton* makeButton(QWidget* parent, const char* name, const QIcon& icon, int x,
                         const QString& hint) {
     auto* button = named(new QToolButton(parent), name);
@@ -87,23 +90,29 @@ TransportArea::TransportArea(QWidget* band, Commands& commands, Player& player,
     infoLayout->addWidget(TrackBar_Main);
 
     registerCommands(commands);
-    connect(Btn_Play, &QAbstractButton::clicked, commands.find("Btn_PlayClick"), &QAction::trigger);
-    connect(Btn_Fastplay, &QAbstractButton::clicked, commands.find("Btn_FastplayClick"),
+    connect(Btn_Play, &QAbstractButton::clicked, commands.action(Command::Btn_PlayClick),
             &QAction::trigger);
-    connect(Btn_Lowplay, &QAbstractButton::clicked, commands.find("Btn_LowplayClick"),
+    connect(Btn_Fastplay, &QAbstractButton::clicked, commands.action(Command::Btn_FastplayClick),
+            &QAction::trigger);
+    connect(Btn_Lowplay, &QAbstractButton::clicked, commands.action(Command::Btn_LowplayClick),
             &QAction::trigger);
     connect(TrackBar_Volume, &QSlider::valueChanged, this, &TransportArea::TrackBar_VolumeChange);
     TrackBar_Main->installEventFilter(this);
     Lab_Name2->installEventFilter(this);
+    connect(&player_, &Player::phase, this, [this](const PlayerPhase& phase) {
+        if (phase.kind == PlayerPhase::Kind::ItemStarted ||
+            phase.kind == PlayerPhase::Kind::ItemBroken)
+            showTitle(phase.title, phase.title.size() <= kLongTitle);
+    });
 }
 
 void TransportArea::registerCommands(Commands& commands) {
-    commands.add(QStringLiteral("Btn_PlayClick"), [this] { player_.Btn_PlayClick(); });
-    commands.add(QStringLiteral("MMStopClick"), [this] { player_.MMStopClick(); });
-    commands.add(QStringLiteral("Menu_DVD_PauseClick"), [this] { player_.Menu_DVD_PauseClick(); });
-    commands.add(QStringLiteral("Btn_FastplayClick"), [this] { player_.Btn_FastplayClick(); });
-    commands.add(QStringLiteral("Btn_LowplayClick"), [this] { player_.Btn_LowplayClick(); });
-    commands.add(QStringLiteral("Menu_OpenfileClick"), [this] { Menu_OpenfileClick(); });
+    commands.add(Command::Btn_PlayClick, [this] { player_.Btn_PlayClick(); });
+    commands.add(Command::MMStopClick, [this] { player_.MMStopClick(); });
+    commands.add(Command::Menu_DVD_PauseClick, [this] { player_.Menu_DVD_PauseClick(); });
+    commands.add(Command::Btn_FastplayClick, [this] { player_.Btn_FastplayClick(); });
+    commands.add(Command::Btn_LowplayClick, [this] { player_.Btn_LowplayClick(); });
+    commands.add(Command::Menu_OpenfileClick, [this] { Menu_OpenfileClick(); });
 }
 
 void TransportArea::Menu_OpenfileClick() {
@@ -168,8 +177,8 @@ bool TransportArea::eventFilter(QObject* watched, QEvent* event) {
         }
         if (event->type() == QEvent::MouseButtonRelease && propertiesOnRelease_) {
             propertiesOnRelease_ = false;
-            QTimer::singleShot(
-                0, this, [this] { commands_.trigger(QStringLiteral("MMenuPropertiesClick")); });
+            QTimer::singleShot(0, this,
+                               [this] { commands_.trigger(Command::MMenuPropertiesClick); });
         }
     }
     if (watched == TrackBar_Main) {

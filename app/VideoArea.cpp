@@ -34,17 +34,17 @@ VideoArea::VideoArea(QWidget* playPanel, Commands& commands, playback::GstMediaG
     registerCommands(commands);
     PopupMenu_DVD = named(new QMenu(playPanel), "PopupMenu_DVD");
     Menu_Fullscr = addMenuItem(PopupMenu_DVD, "Menu_Fullscr", QStringLiteral("全屏幕"),
-                               commands.find(QStringLiteral("Menu_FullscrClick")));
+                               commands.action(Command::Menu_FullscrClick));
     Menu_Fullscr_Re = addMenuItem(PopupMenu_DVD, "Menu_Fullscr_Re", QStringLiteral("窗口屏幕"),
-                                  commands.find(QStringLiteral("Menu_Fullscr_ReClick")));
+                                  commands.action(Command::Menu_Fullscr_ReClick));
     Menu_Fullscr->setCheckable(true);
     Menu_Fullscr_Re->setCheckable(true);
     Menu_Fullscr_Re->setChecked(true);
     PopupMenu_DVD->addSeparator();
     addMenuItem(PopupMenu_DVD, "Menu_DVDPlay", QStringLiteral("播放"),
-                commands.find(QStringLiteral("Btn_PlayClick")));
+                commands.action(Command::Btn_PlayClick));
     addMenuItem(PopupMenu_DVD, "Menu_DVD_Pause", QStringLiteral("暂停"),
-                commands.find(QStringLiteral("Menu_DVD_PauseClick")));
+                commands.action(Command::Menu_DVD_PauseClick));
     for (QWidget* video : {static_cast<QWidget*>(VideoBox), VideoIdle})
         connect(video, &QWidget::customContextMenuRequested, this,
                 [this, video](const QPoint& at) { PopupMenu_DVD->popup(video->mapToGlobal(at)); });
@@ -54,7 +54,7 @@ VideoArea::VideoArea(QWidget* playPanel, Commands& commands, playback::GstMediaG
     connect(VideoBox, &playback::VideoWindow::fullScreenChanged, this,
             &VideoArea::showVideoWhenActive);
     connect(VideoBox, &playback::VideoWindow::doubleClicked,
-            commands.find(QStringLiteral("VideoBoxDblClick")), &QAction::trigger);
+            commands.action(Command::VideoBoxDblClick), &QAction::trigger);
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &VideoArea::screenRemoved);
 }
 
@@ -65,10 +65,10 @@ VideoArea::~VideoArea() {
 }
 
 void VideoArea::registerCommands(Commands& commands) {
-    commands.add(QStringLiteral("VideoBoxDblClick"), [this] { VideoBoxDblClick(); });
-    commands.add(QStringLiteral("Menu_FullscrClick"), [this] { Menu_FullscrClick(); });
-    commands.add(QStringLiteral("Menu_Fullscr_ReClick"), [this] { Menu_Fullscr_ReClick(); });
-    commands.add(QStringLiteral("MMenutoTVClick"), [this] { MMenutoTVClick(); });
+    commands.add(Command::VideoBoxDblClick, [this] { VideoBoxDblClick(); });
+    commands.add(Command::Menu_FullscrClick, [this] { Menu_FullscrClick(); });
+    commands.add(Command::Menu_Fullscr_ReClick, [this] { Menu_Fullscr_ReClick(); });
+    commands.add(Command::MMenutoTVClick, [this] { MMenutoTVClick(); });
 }
 
 void VideoArea::setFullScreen(bool on, QScreen* screen) {

@@ -33,8 +33,8 @@ bool onlyControl(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     return held == Qt::ControlModifier && buttons == Qt::NoButton;
 }
 
-KeyAction command(KeyCommand command, const char* handler) {
-    return {command, QLatin1String(handler), {}, 0};
+KeyAction command(KeyCommand command) {
+    return {command, 0, {}, 0};
 }
 
 bool matches(const KeyCode& entry, const QString& kind, const QString& code) {
@@ -54,15 +54,15 @@ int volumeDown(int position) {
 }
 
 KeyAction channelStep(const QString& letter) {
-    KeyAction action{KeyCommand::KaraokeChannel, {}, letter, 0};
+    KeyAction action{KeyCommand::KaraokeChannel, 0, letter, 0};
     if (letter == QLatin1String("S")) {
-        action.handler = QStringLiteral("MenuStream2Click");
+        action.soundItem = 2;
         action.channel = QStringLiteral("L");
     } else if (letter == QLatin1String("L")) {
-        action.handler = QStringLiteral("MenuStream3Click");
+        action.soundItem = 3;
         action.channel = QStringLiteral("R");
     } else if (letter == QLatin1String("R")) {
-        action.handler = QStringLiteral("MenuStream1Click");
+        action.soundItem = 1;
         action.channel = QStringLiteral("S");
     }
     return action;
@@ -71,25 +71,25 @@ KeyAction channelStep(const QString& letter) {
 KeyAction KeyDispatch::run(KeyFunction function, const PlayerKeyState& state) const {
     switch (function) {
         case KeyFunction::FullScreen:
-            return command(KeyCommand::FullScreen, "VideoBoxDblClick");
+            return command(KeyCommand::FullScreen);
         case KeyFunction::Stop:
-            return command(KeyCommand::Stop, "MMStopClick");
+            return command(KeyCommand::Stop);
         case KeyFunction::PlayPause:
-            return command(KeyCommand::PlayPause, "Btn_PlayClick");
+            return command(KeyCommand::PlayPause);
         case KeyFunction::SlowPlay:
-            return command(KeyCommand::SlowPlay, "Btn_LowplayClick");
+            return command(KeyCommand::SlowPlay);
         case KeyFunction::FastPlay:
-            return command(KeyCommand::FastPlay, "Btn_FastplayClick");
+            return command(KeyCommand::FastPlay);
         case KeyFunction::KaraokeChannel:
             return channelStep(state.channel);
         case KeyFunction::PlayList:
-            return command(KeyCommand::PlayList, "Menu_listClick");
+            return command(KeyCommand::PlayList);
         case KeyFunction::VolumeUp:
-            return {KeyCommand::VolumeUp, {}, {}, volumeUp(state.volume)};
+            return {KeyCommand::VolumeUp, 0, {}, volumeUp(state.volume)};
         case KeyFunction::VolumeDown:
-            return {KeyCommand::VolumeDown, {}, {}, volumeDown(state.volume)};
+            return {KeyCommand::VolumeDown, 0, {}, volumeDown(state.volume)};
         case KeyFunction::ExitProgram:
-            return command(KeyCommand::ExitProgram, "MMExit1Click");
+            return command(KeyCommand::ExitProgram);
         default:
             return {};
     }
@@ -109,15 +109,15 @@ KeyAction KeyDispatch::keyDown(int virtualKey, Qt::KeyboardModifiers modifiers,
     if (virtualKey == 0)
         return {};
     if (virtualKey == kKeyD && onlyControl(modifiers, buttons))
-        return {KeyCommand::VolumeDown, {}, {}, volumeDown(state.volume)};
+        return {KeyCommand::VolumeDown, 0, {}, volumeDown(state.volume)};
     if (virtualKey == kKeyU && onlyControl(modifiers, buttons))
-        return {KeyCommand::VolumeUp, {}, {}, volumeUp(state.volume)};
+        return {KeyCommand::VolumeUp, 0, {}, volumeUp(state.volume)};
     if (virtualKey == kKeyL && onlyControl(modifiers, buttons))
-        return command(KeyCommand::PlayList, "Menu_listClick");
+        return command(KeyCommand::PlayList);
     if (virtualKey == kKeyF && onlyControl(modifiers, buttons))
-        return command(KeyCommand::Search, "Edit_SearchFocus");
+        return command(KeyCommand::Search);
     if (virtualKey == kVirtualKeyF1)
-        return command(KeyCommand::Help, "MMenu_HelpClick");
+        return command(KeyCommand::Help);
     return dispatch(kNamedKey, virtualKey, state);
 }
 
@@ -160,23 +160,8 @@ KeyRoute KeyDispatch::route(const KeyStroke& stroke, const PlayerKeyState& state
     if (!route.consumed() && gridFocused)
         route.grid = gridKeyPress(stroke.character);
     if (!route.consumed() && focus == KeyFocus::LibraryTree && stroke.character == '/')
-        route.window = command(KeyCommand::Search, "Edit_SearchFocus");
-    route.gridHandler = handlerOf(route.grid);
+        route.window = command(KeyCommand::Search);
     return route;
-}
-
-QString KeyDispatch::handlerOf(GridCommand command) {
-    switch (command) {
-        case GridCommand::MoveUp:
-            return QStringLiteral("MenuUPClick");
-        case GridCommand::MoveDown:
-            return QStringLiteral("MenuDownClick");
-        case GridCommand::Remove:
-            return QStringLiteral("Menu_RemoveClick");
-        case GridCommand::None:
-            break;
-    }
-    return {};
 }
 
 }  // namespace reelvista::keys

@@ -46,9 +46,8 @@ struct PlayerKeyState {
 // The answer of the window's key handlers. A command other than None consumes the key.
 struct KeyAction {
     KeyCommand command = KeyCommand::None;
-    // The command to run by the name of its handler; empty for the volume keys, which set the
-    // track bar instead, and for a channel key while no channel letter is set.
-    QString handler;
+    // The sound item (1 to 3) a channel key chooses; 0 while no channel letter is set.
+    int soundItem = 0;
     // The channel letter after a channel key.
     QString channel;
     // The track bar's position after a volume key.
@@ -61,8 +60,6 @@ struct KeyAction {
 struct KeyRoute {
     KeyAction window;
     GridCommand grid = GridCommand::None;
-    // The command the grid runs by the name of its handler.
-    QString gridHandler;
 
     bool consumed() const { return window.consumed() || grid != GridCommand::None; }
 };
@@ -100,8 +97,6 @@ class KeyDispatch {
     KeyRoute route(const KeyStroke& stroke, const PlayerKeyState& state, bool gridFocused) const {
         return route(stroke, state, gridFocused ? KeyFocus::PlayList : KeyFocus::Elsewhere);
     }
-
-    static QString handlerOf(GridCommand command);
 
   private:
     KeyAction run(KeyFunction function, const PlayerKeyState& state) const;

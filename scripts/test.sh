@@ -7,6 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+# No program file includes from a layer above its own.
+"$root/scripts/check-layers.sh"
 
 # The slow unwinder sees through libraries built without frame pointers, which the
 # suppressions of load-time allocations need; twelve frames reach them and cost half as much

@@ -9,7 +9,6 @@
 
 #include "app/Commands.h"
 #include "app/DvdMenus.h"
-#include "app/ItemParts.h"
 #include "app/Player.h"
 #include "library/PlayList.h"
 #include "tests/app/FakeMediaGraph.h"
@@ -27,13 +26,6 @@ using reelvista::test::waitUntil;
 
 namespace {
 
-class DvdParts : public reelvista::app::ItemParts {
-  public:
-    DvdMenus* menus = nullptr;
-    void hideDvdEntries() override { menus->hideDvdEntries(); }
-    void PopupMenu_DVDPopup(bool dvdMode) override { menus->PopupMenu_DVDPopup(dvdMode); }
-};
-
 class DvdMenusTest : public ::testing::Test {
   public:
     void SetUp() override {
@@ -41,8 +33,6 @@ class DvdMenusTest : public ::testing::Test {
         player_.setWaits({0, 0});
         menus_.addPlayMenuItems(&play_);
         menus_.addPopupItems(&popup_);
-        parts_.menus = &menus_;
-        player_.setItemParts(&parts_);
         graph_.dvd.audio = {{"en", 0, 48000, 6}, {"fr", 0, 48000, 2}};
         graph_.dvd.subtitles = {{"en", 0, 0, 0}, {"fr", 0, 0, 0}, {"de", 0, 0, 0}};
         graph_.dvd.lengthMs = 12'000;
@@ -99,7 +89,6 @@ class DvdMenusTest : public ::testing::Test {
              list_, [this](const QString& text, bool onePath) { list_.ADDtoList(text, onePath); },
              [this] { list_.GQList_TB2(); }},
          nullptr, [this] { return drives_; }}};
-    DvdParts parts_;
     QMenu play_;
     QMenu popup_;
 };

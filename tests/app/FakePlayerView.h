@@ -1,23 +1,32 @@
 #pragma once
 
+#include <QObject>
 #include <QStringList>
 
-#include <array>
 #include <functional>
+#include <utility>
 
+#include "app/Player.h"
+#include "app/PlayerPhase.h"
 #include "app/PlayerView.h"
 
 namespace reelvista::test {
 
-// Records what the player shows. The missing-file message is closed at once unless
-// holdMissingFile is set; closeMissingFile() closes a held one.
+// Records what the player asks of the window and what it announces. The missing-file message
+// is closed at once unless holdMissingFile is set; closeMissingFile() closes a held one.
 class FakePlayerView : public app::PlayerView {
   public:
-    std::array<QString, 4> status;
-    QStringList statusHistory;  // panel 0, in order
-    QList<int> selectedRows;
+    using Kind = app::PlayerPhase::Kind;
+
+    // The phases so far, in order, and the last one.
+    QList<Kind> phases;
+    app::PlayerPhase last;
+    // The rows the started, broken and missing items were at; the title of the last item.
+    QList<int> itemRows;
     QString title;
-    bool titleCentred = true;
+    // The last time shown: position and length in ms.
+    std::pair<qint64, qint64> time{-1, -1};
+
     QStringList missingFiles;
     bool holdMissingFile = false;
     int beeps = 0;
@@ -26,16 +35,18 @@ class FakePlayerView : public app::PlayerView {
     int positionBar = -1;
     bool fullScreen = false;
 
-    void setStatusText(int panel, const QString& text) override {
-        status.at(panel) = text;
-        if (panel == 0)
-            statusHistory << text;
+    // Follows what the player announces from now on.
+    void watch(app::Player& player) {
+        QObject::connect(&player, &app::Player::phase, &context_,
+                         [this](const app::PlayerPhase& phase) { record(phase); });
+        QObject::connect(&player, &app::Player::timeShown, &context_,
+                         [this](qint64 position, qint64 length) {
+                             time = {position, length};
+                         });
     }
-    void selectPlayListRow(int row) override { selectedRows << row; }
-    void showTitle(const QString& text, bool centred) override {
-        title = text;
-        titleCentred = centred;
-    }
+    Kind lastKind() const { return last.kind; }
+    bool announced(Kind kind) const { return phases.contains(kind); }
+
     void showMissingFile(const QString& path, std::function<void()> closed) override {
         missingFiles << path;
         closeBox_ = std::move(closed);
@@ -54,6 +65,19 @@ class FakePlayerView : public app::PlayerView {
     void leaveFullScreen() override { fullScreen = false; }
 
   private:
+    void record(const app::PlayerPhase& phase) {
+        if (phase.kind == Kind::ItemStarting)
+            return;  // not news for what a window shows
+        phases << phase.kind;
+        last = phase;
+        if (phase.kind == Kind::ItemStarted || phase.kind == Kind::ItemBroken ||
+            phase.kind == Kind::ItemMissing)
+            itemRows << phase.row;
+        if (phase.kind == Kind::ItemStarted || phase.kind == Kind::ItemBroken)
+            title = phase.title;
+    }
+
+    QObject context_;
     std::function<void()> closeBox_;
 };
 

@@ -187,7 +187,7 @@ TEST_F(MainWindow, SoundItemsComeInPairsWithTagsAndTheLastThreeHidden) {
 TEST_F(MainWindow, TwinMenuItemsShareOneCommand) {
     auto* commands = window_.findChild<reelvista::app::Commands*>();
     ASSERT_NE(commands, nullptr);
-    QAction* play = commands->find(QStringLiteral("Btn_PlayClick"));
+    QAction* play = commands->action(reelvista::app::Command::Btn_PlayClick);
     ASSERT_NE(play, nullptr);
     int runs = 0;
     QObject::connect(play, &QAction::triggered, [&] { ++runs; });
@@ -198,9 +198,9 @@ TEST_F(MainWindow, TwinMenuItemsShareOneCommand) {
     play->setEnabled(false);
     EXPECT_FALSE(action("MMPlay")->isEnabled());
     EXPECT_FALSE(action("Menu_DVDPlay")->isEnabled());
-    EXPECT_FALSE(commands->trigger(QStringLiteral("Btn_PlayClick")));
+    EXPECT_FALSE(commands->trigger(reelvista::app::Command::Btn_PlayClick));
     play->setEnabled(true);
-    EXPECT_TRUE(commands->trigger(QStringLiteral("Btn_PlayClick")));
+    EXPECT_TRUE(commands->trigger(reelvista::app::Command::Btn_PlayClick));
     EXPECT_EQ(runs, 4);
 }
 
@@ -401,7 +401,11 @@ TEST_F(MainWindow, ATitleStaysOnOneLineEndingInAnEllipsis) {
     const struct {
         QString title;
         bool elided;
-    } cases[] = {{QStringLiteral("tone"), false}, {longTitle, true}};
+    } cases[] = {{QStringLiteral("tone"), false},
+                 {longTitle, true},
+                 // Forty characters stand in the middle, forty-one at the left.
+                 {QString(40, QChar(u'片')), true},
+                 {QString(40, QChar(u'片')) + "X", true}};
     for (const auto& c : cases) {
         pane().ADDtoList(reelvista::test::fixture("tone.mp3"), true);
         const int row = pane().playList().nextListRow() - 1;

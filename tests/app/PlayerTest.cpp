@@ -18,6 +18,7 @@ using reelvista::library::PlayList;
 using reelvista::playback::GraphState;
 using reelvista::test::FakeMediaGraph;
 using reelvista::test::FakePlayerView;
+using Kind = reelvista::app::PlayerPhase::Kind;
 using reelvista::test::processEventsFor;
 using reelvista::test::waitUntil;
 using namespace std::chrono_literals;
@@ -29,6 +30,7 @@ class PlayerTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         player_.setWaits({0, 0});
+        view_.watch(player_);
     }
 
     QString makeFile(const QString& name) {
@@ -62,15 +64,19 @@ TEST_F(PlayerTest, ThreeRowsPlayInOrderThenStop) {
     player_.Btn_PlayClick();
     for (int item = 1; item <= 3; ++item) {
         ASSERT_TRUE(waitForItems(item));
-        ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "正在播放"; }));
+        ASSERT_TRUE(waitUntil([&] { return view_.lastKind() == Kind::ItemStarted; }));
         EXPECT_EQ(graph_.state(), GraphState::Playing);
         EXPECT_EQ(player_.PlayRow(), item + 1);
-        EXPECT_EQ(view_.status[1], list_.hidden().cell(PlayList::PathColumn, item));
+        EXPECT_EQ(view_.last.row, item);
+        EXPECT_EQ(view_.last.path, list_.hidden().cell(PlayList::PathColumn, item));
         EXPECT_EQ(view_.title, list_.hidden().cell(PlayList::TitleColumn, item));
         graph_.complete();
-        EXPECT_EQ(view_.status[0], item < 4 ? QStringLiteral("准备") : QString());
+        EXPECT_EQ(view_.lastKind(), Kind::ItemEnded);
     }
-    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }));
+    ASSERT_TRUE(waitUntil([&] { return view_.lastKind() == Kind::ListEnded; }));
+    EXPECT_EQ(view_.phases,
+              (QList<Kind>{Kind::ItemStarted, Kind::ItemEnded, Kind::ItemStarted, Kind::ItemEnded,
+                           Kind::ItemStarted, Kind::ItemEnded, Kind::ListEnded}));
     EXPECT_TRUE(player_.Stopped());
     EXPECT_EQ(player_.PlayRow(), 4);
     EXPECT_EQ(graph_.rendered.size(), 3);
@@ -96,8 +102,9 @@ TEST_F(PlayerTest, MissingFileIsReportedOnceThenTheNextRowPlays) {
     player_.StartPlayRow(2, Player::StartPrelude::None);
     ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 1; }));
     EXPECT_EQ(view_.missingFiles, QStringList{folder_.filePath("gone.mkv")});
-    EXPECT_TRUE(view_.statusHistory.contains("invalid  file"));
-    EXPECT_TRUE(view_.statusHistory.contains("残废文件"));
+    EXPECT_TRUE(view_.announced(Kind::ItemMissing));
+    EXPECT_TRUE(view_.announced(Kind::ItemBroken));
+    EXPECT_EQ(view_.itemRows.mid(0, 2), (QList<int>{2, 2}));
     EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("three.mkv")});
 }
 
@@ -107,8 +114,8 @@ TEST_F(PlayerTest, BrokenFileBeepsAndMovesOn) {
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 2; }));
     EXPECT_EQ(view_.beeps, 1);
-    EXPECT_TRUE(view_.statusHistory.contains("残废文件"));
-    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "正在播放"; }));
+    EXPECT_TRUE(view_.announced(Kind::ItemBroken));
+    ASSERT_TRUE(waitUntil([&] { return view_.lastKind() == Kind::ItemStarted; }));
     EXPECT_EQ(view_.title, QStringLiteral("good"));
 }
 
@@ -139,7 +146,7 @@ TEST_F(PlayerTest, StreamErrorWhileStoppedIsIgnored) {
     EXPECT_TRUE(player_.Stopped());
     EXPECT_EQ(graph_.rendered.size(), 1);
     graph_.complete();
-    EXPECT_EQ(view_.status[0], QStringLiteral("已停止"));
+    EXPECT_EQ(view_.lastKind(), Kind::Stopped);
     EXPECT_EQ(graph_.state(), GraphState::Stopped);
 }
 
@@ -148,11 +155,11 @@ TEST_F(PlayerTest, PauseStopsTheWatchdogSoTheItemWaits) {
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
     player_.Btn_PlayClick();
-    EXPECT_EQ(view_.status[0], QStringLiteral("暂停"));
+    EXPECT_EQ(view_.lastKind(), Kind::Paused);
     EXPECT_EQ(graph_.state(), GraphState::Paused);
     EXPECT_FALSE(player_.watchdogActive());
     player_.Btn_PlayClick();
-    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
+    EXPECT_EQ(view_.lastKind(), Kind::Playing);
     EXPECT_TRUE(player_.watchdogActive());
 }
 
@@ -178,7 +185,7 @@ TEST_F(PlayerTest, StopThenPlayRunsTheSameItemAgain) {
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
     player_.MMStopClick();
-    EXPECT_EQ(view_.status[0], QStringLiteral("已停止"));
+    EXPECT_EQ(view_.lastKind(), Kind::Stopped);
     EXPECT_EQ(graph_.state(), GraphState::Stopped);
     EXPECT_EQ(player_.PlayRow(), 2);
     player_.Btn_PlayClick();
@@ -216,21 +223,21 @@ TEST_F(PlayerTest, BlankLineOfAnOpenedListMakesNoRowAndTheListPlaysThrough) {
     ASSERT_TRUE(waitForItems(2));
     EXPECT_TRUE(graph_.rendered.last().endsWith("two.mkv"));
     graph_.complete();
-    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }));
+    ASSERT_TRUE(waitUntil([&] { return view_.lastKind() == Kind::ListEnded; }));
     EXPECT_EQ(graph_.rendered.size(), 2);
 }
 
-TEST_F(PlayerTest, LongTitlesAreLeftAligned) {
+TEST_F(PlayerTest, EachItemAnnouncesItsTitleAsTheListHoldsIt) {
     const QString forty(40, QChar(u'片'));
     list_.ADDtoList(makeFile(forty + ".mkv"), true);
-    list_.ADDtoList(makeFile(forty + "X.mkv"), true);
+    list_.ADDtoList(makeFile("two.mkv"), true);
+    list_.setTitle(2, QStringLiteral("第二首"));
+    list_.GQList_TB2();
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
     ASSERT_TRUE(waitUntil([&] { return view_.title == forty; }));
-    EXPECT_TRUE(view_.titleCentred);
     graph_.complete();
-    ASSERT_TRUE(waitUntil([&] { return view_.title == forty + "X"; }));
-    EXPECT_FALSE(view_.titleCentred);
+    ASSERT_TRUE(waitUntil([&] { return view_.title == QStringLiteral("第二首"); }));
 }
 
 TEST_F(PlayerTest, ListEndingInFullScreenReturnsToTheWindow) {
@@ -276,7 +283,20 @@ TEST_F(PlayerTest, ReleasingThePositionBarSeeksToItsShare) {
     EXPECT_EQ(graph_.lastSeek, 20'000'000);
     graph_.poll(1000, 4000);
     EXPECT_EQ(view_.positionBar, 2500);
-    EXPECT_EQ(view_.status[3], QStringLiteral("0:00:01 / 0:00:04"));
+    EXPECT_EQ(view_.time, (std::pair<qint64, qint64>(1000, 4000)));
+}
+
+// While paused no poll comes: the time follows the bar as soon as it is let go.
+TEST_F(PlayerTest, TheTimeFollowsTheBarAtOnceWhilePaused) {
+    addRows({"one.mkv"});
+    player_.Btn_PlayClick();
+    ASSERT_TRUE(waitForItems(1));
+    graph_.poll(1000, 4000);
+    player_.Btn_PlayClick();
+    ASSERT_EQ(graph_.state(), GraphState::Paused);
+    player_.TrackBar_MainMouseDown();
+    player_.TrackBar_MainMouseUp(7500, 10000);
+    EXPECT_EQ(view_.time, (std::pair<qint64, qint64>(3000, 4000)));
 }
 
 TEST_F(PlayerTest, KaraokeItemsAreNotSought) {
@@ -293,9 +313,9 @@ TEST_F(PlayerTest, LyricItemEndsEarlyNearItsEnd) {
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
     graph_.poll(1000, 4000);
-    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
+    EXPECT_EQ(view_.lastKind(), Kind::ItemStarted);
     graph_.poll(2000, 4000);  // 2 whole seconds left
-    EXPECT_EQ(view_.status[0], QStringLiteral("准备"));
+    EXPECT_EQ(view_.lastKind(), Kind::ItemEnded);
     ASSERT_TRUE(waitForItems(2));
 }
 
@@ -330,7 +350,7 @@ TEST_P(ItemKindTest, ControlsFollowWhatTheKindAllows) {
         player_.Btn_PlayClick();  // back to normal speed
 
     graph_.poll(2000, 4000);  // 2 whole seconds left
-    EXPECT_EQ(view_.status[0], c.endsEarly ? QStringLiteral("准备") : QStringLiteral("正在播放"));
+    EXPECT_EQ(view_.lastKind(), c.endsEarly ? Kind::ItemEnded : Kind::ItemStarted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ItemKindTest,
@@ -368,7 +388,8 @@ TEST_F(PlayerTest, ADvdRowRendersItsFolderInDvdModeAndPlays) {
     EXPECT_EQ(graph_.audioTracks(), nullptr);
     EXPECT_TRUE(player_.DvdMode());
     EXPECT_EQ(graph_.state(), GraphState::Playing);
-    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
+    EXPECT_EQ(view_.lastKind(), Kind::ItemStarted);
+    EXPECT_TRUE(view_.last.dvd);
     EXPECT_TRUE(view_.errorBoxes.isEmpty());
 }
 
@@ -394,7 +415,7 @@ TEST_F(PlayerTest, PlayPauseOnADvdPausesThenResumesAtNormalSpeed) {
     player_.Btn_LowplayClick();
     player_.Btn_PlayClick();
     EXPECT_EQ(graph_.state(), GraphState::Paused);
-    EXPECT_EQ(view_.status[0], QStringLiteral("暂停"));
+    EXPECT_EQ(view_.lastKind(), Kind::Paused);
     player_.Btn_PlayClick();
     EXPECT_EQ(graph_.state(), GraphState::Playing);
     EXPECT_EQ(graph_.dvd.commands, (QStringList{"forward", "backward", "normal"}));
@@ -405,8 +426,9 @@ struct DvdTimeCase {
     qint64 titleMs;
     qint64 elapsedMs;
     bool dragging;
-    int bar;       // -1: unchanged
-    QString text;  // empty: unchanged
+    int bar;  // -1: unchanged
+    // The time shown, position and length in ms; -1 for unchanged.
+    std::pair<qint64, qint64> time;
 };
 
 void PrintTo(const DvdTimeCase& c, std::ostream* out) {
@@ -421,21 +443,21 @@ TEST_P(DvdTimeTest, BarAndTextFollowTheTitleTime) {
     if (c.dragging)
         player_.TrackBar_MainMouseDown();
     view_.positionBar = -1;
-    view_.status[3] = QString();
+    view_.time = {-1, -1};
     graph_.dvdTime(c.elapsedMs);
     EXPECT_EQ(view_.positionBar, c.bar);
-    EXPECT_EQ(view_.status[3], c.text);
+    EXPECT_EQ(view_.time, c.time);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DvdTimeTest,
     ::testing::Values(
-        DvdTimeCase{"HalfOfTwoHours", 7'200'000, 3'600'000, false, 5000, "1:00:00 / 2:00:00"},
-        DvdTimeCase{"FramesAreDropped", 6'750'999, 307'900, false, 455, "0:05:07 / 1:52:30"},
-        DvdTimeCase{"HalvesGoToTheEvenNeighbour", 20'000'000, 1'000, false, 0, "0:00:01 / 5:33:20"},
-        DvdTimeCase{"OddHalfGoesUp", 20'000'000, 3'000, false, 2, "0:00:03 / 5:33:20"},
-        DvdTimeCase{"NoLengthYet", 0, 3'600'000, false, -1, ""},
-        DvdTimeCase{"WhileTheBarIsDragged", 7'200'000, 3'600'000, true, -1, ""}),
+        DvdTimeCase{"HalfOfTwoHours", 7'200'000, 3'600'000, false, 5000, {3'600'000, 7'200'000}},
+        DvdTimeCase{"FramesAreDropped", 6'750'999, 307'900, false, 455, {307'000, 6'750'000}},
+        DvdTimeCase{"HalvesGoToTheEvenNeighbour", 20'000'000, 1'000, false, 0, {1'000, 20'000'000}},
+        DvdTimeCase{"OddHalfGoesUp", 20'000'000, 3'000, false, 2, {3'000, 20'000'000}},
+        DvdTimeCase{"NoLengthYet", 0, 3'600'000, false, -1, {-1, -1}},
+        DvdTimeCase{"WhileTheBarIsDragged", 7'200'000, 3'600'000, true, -1, {-1, -1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -449,9 +471,9 @@ TEST_F(PlayerTest, TheEndOfAnItemShowsItsWholeLength) {
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitForItems(1));
     graph_.poll(4000, 5000);  // the last look of the poller, a second before the end
-    EXPECT_EQ(view_.status[3], QStringLiteral("0:00:04 / 0:00:05"));
+    EXPECT_EQ(view_.time, (std::pair<qint64, qint64>(4000, 5000)));
     graph_.complete();
-    EXPECT_EQ(view_.status[3], QStringLiteral("0:00:05 / 0:00:05"));
+    EXPECT_EQ(view_.time, (std::pair<qint64, qint64>(5000, 5000)));
     EXPECT_EQ(view_.positionBar, 10000);
 }
 
@@ -462,11 +484,12 @@ TEST_F(PlayerTest, MissingFileBoxHoldsTheListUntilItIsClosed) {
     player_.Btn_PlayClick();
     ASSERT_TRUE(waitUntil([&] { return player_.state() == State::MissingFile; }));
     processEventsFor(200ms);
-    EXPECT_EQ(view_.status[0], QStringLiteral("invalid  file"));
+    EXPECT_EQ(view_.lastKind(), Kind::ItemMissing);
+    EXPECT_EQ(view_.last.path, folder_.filePath("gone.mkv"));
     EXPECT_TRUE(graph_.rendered.isEmpty());
     EXPECT_FALSE(player_.watchdogActive());
     view_.closeMissingFile();
-    EXPECT_EQ(view_.status[0], QStringLiteral("残废文件"));
+    EXPECT_EQ(view_.lastKind(), Kind::ItemBroken);
     ASSERT_TRUE(waitForItems(2));
     EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("two.mkv")});
 }
@@ -481,11 +504,11 @@ TEST_F(PlayerTest, TwoTreeDoubleClicksWithinASecondPlayTheSecondAndKeepPlaying) 
     ASSERT_TRUE(waitUntil([&] { return player_.state() == State::Playing; }, 5s));
     processEventsFor(500ms);
     EXPECT_EQ(graph_.rendered, QStringList{folder_.filePath("second.mkv")});
-    EXPECT_EQ(view_.status[0], QStringLiteral("正在播放"));
+    EXPECT_EQ(view_.lastKind(), Kind::ItemStarted);
     EXPECT_EQ(player_.state(), State::Playing);
     EXPECT_FALSE(player_.Stopped());
     graph_.complete();
-    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return view_.lastKind() == Kind::ListEnded; }, 5s));
 }
 
 // A play request for row 3 arrives while the player, started at row 1, is in the given
@@ -533,7 +556,7 @@ TEST_P(RequestInEachState, TheRowChosenLastPlaysExactlyOnce) {
     EXPECT_EQ(player_.PlayRow(), 4);
     EXPECT_EQ(player_.state(), State::Playing);
     graph_.complete();
-    ASSERT_TRUE(waitUntil([&] { return view_.status[0] == "已停止"; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return view_.lastKind() == Kind::ListEnded; }, 5s));
     EXPECT_EQ(graph_.rendered.count(three), 1);
 }
 
@@ -558,7 +581,7 @@ TEST_F(PlayerTest, RenderFailureReportedLaterCountsAsBroken) {
     EXPECT_EQ(view_.beeps, 0);
     graph_.finishRender(false);
     EXPECT_EQ(view_.beeps, 1);
-    EXPECT_EQ(view_.status[0], QStringLiteral("残废文件"));
+    EXPECT_EQ(view_.lastKind(), Kind::ItemBroken);
     EXPECT_EQ(view_.title, QStringLiteral("one"));
     ASSERT_TRUE(waitUntil([&] { return graph_.rendered.size() == 2; }));
 }

@@ -29,22 +29,9 @@ using reelvista::test::waitUntil;
 
 namespace {
 
-// The main window's part in the item switch, for the sound items alone.
-class SoundParts : public reelvista::app::ItemParts {
-  public:
-    SoundMenus* menus = nullptr;
-    void hideExtraSoundEntries() override { menus->hideExtraEntries(); }
-    bool UpdateStreamMenus(const QString& path) override { return menus->UpdateStreamMenus(path); }
-    void MenuStream1Click() override { menus->MenuStreamClick(1); }
-};
-
 class SoundMenusTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        player_.setWaits({0, 0});
-        parts_.menus = &menus_;
-        player_.setItemParts(&parts_);
-    }
+    void SetUp() override { player_.setWaits({0, 0}); }
 
     void play(const QString& file) {
         list_.ADDtoList(file, true);
@@ -91,7 +78,6 @@ class SoundMenusTest : public ::testing::Test {
     QMenu play_;
     QMenu popup_;
     SoundMenus menus_{&play_, &popup_, commands_, {player_, graph_, balancer_}, nullptr};
-    SoundParts parts_;
 };
 
 TEST_F(SoundMenusTest, SingleStreamFileChoosesChannelsAndTheCheckFollows) {
@@ -109,7 +95,7 @@ TEST_F(SoundMenusTest, SingleStreamFileChoosesChannelsAndTheCheckFollows) {
         EXPECT_EQ(balancer_.AudioChannel(), mode) << tag;
         EXPECT_EQ(checkedTag(), tag);
     }
-    EXPECT_TRUE(commands_.trigger("MenuStream2Click"));
+    EXPECT_TRUE(commands_.trigger(reelvista::app::Command::MenuStream2Click));
     EXPECT_EQ(balancer_.AudioChannel(), TAudioChannel::acRight);
     EXPECT_EQ(checkedTag(), 2);
 }
@@ -204,8 +190,8 @@ TEST_F(SoundMenusTest, TheHelpPageNamesTheChannelKeyCycleAsTheItemsCarryIt) {
     QStringList heard;
     for (int press = 0; press < 3; ++press) {
         const auto action = dispatch.keyDown(121, {}, {}, {channel, 0});
-        ASSERT_TRUE(action.handler.startsWith("MenuStream")) << action.handler.toStdString();
-        const int tag = action.handler.mid(10, 1).toInt();
+        ASSERT_EQ(action.command, reelvista::keys::KeyCommand::KaraokeChannel);
+        const int tag = action.soundItem;
         heard << (tag == 1 ? QStringLiteral("立体声") : mainItem(tag)->text());
         channel = action.channel;
     }

@@ -19,6 +19,7 @@
 #include "dialogs/TFormremote.h"
 #include "keys/KeyDispatch.h"
 #include "keys/RemoteKeyIni.h"
+#include "tests/keys/KeyActionNames.h"
 #include "tests/keys/ReadOnlyFolder.h"
 #include "tests/support/KeyMapFolder.h"
 #include "tests/support/TestSupport.h"
@@ -239,10 +240,10 @@ TEST_F(TFormremoteTest, SavedKeysWorkAtOnce) {
 
     ASSERT_TRUE(keys::LoadRemoteKeys(folder_, loaded));
     dispatch.setKeyMap(loaded);
-    EXPECT_EQ(dispatch.keyDown(117, {}, {}, state).handler, "Btn_PlayClick");
-    EXPECT_EQ(dispatch.keyDown(119, {}, {}, state).handler, "Btn_LowplayClick");
+    EXPECT_EQ(commandName(dispatch.keyDown(117, {}, {}, state)), "PlayPause");
+    EXPECT_EQ(commandName(dispatch.keyDown(119, {}, {}, state)), "SlowPlay");
     const keys::KeyAction channel = dispatch.keyDown(121, {}, {}, state);
-    EXPECT_EQ(channel.handler, "MenuStream2Click");
+    EXPECT_EQ(commandName(channel), "KaraokeChannel 2");
     EXPECT_EQ(channel.channel, "L");
 }
 

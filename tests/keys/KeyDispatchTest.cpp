@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "keys/KeyDispatch.h"
+#include "tests/keys/KeyActionNames.h"
 
 namespace reelvista::keys {
 namespace {
@@ -54,12 +55,11 @@ class KeyDispatchTest : public ::testing::Test {
 TEST_F(KeyDispatchTest, NamedKeysOfTheSavedMapRunTheirCommands) {
     dispatch_.setKeyMap(savedDefaults());
     const std::pair<int, const char*> cases[] = {
-        {113, "VideoBoxDblClick"},  {115, "MMExit1Click"},     {kF6, "Btn_PlayClick"},
-        {kF7, "MMStopClick"},       {kF8, "Btn_LowplayClick"}, {120, "Btn_FastplayClick"},
-        {kF10, "MenuStream2Click"}, {123, "Menu_listClick"},
+        {113, "FullScreen"}, {115, "ExitProgram"}, {kF6, "PlayPause"},         {kF7, "Stop"},
+        {kF8, "SlowPlay"},   {120, "FastPlay"},    {kF10, "KaraokeChannel 2"}, {123, "PlayList"},
     };
     for (const auto& [key, handler] : cases)
-        EXPECT_EQ(down(key).handler, QLatin1String(handler)) << key;
+        EXPECT_EQ(commandName(down(key)), QLatin1String(handler)) << key;
     // "Main menu", "Back" and the play-list grid's keys are not the window's.
     EXPECT_FALSE(down(122).consumed());
     EXPECT_FALSE(down(27).consumed());
@@ -74,8 +74,8 @@ TEST_F(KeyDispatchTest, WithoutAKeyMapOnlyTheFixedKeysWork) {
     EXPECT_EQ(down('U', Qt::ControlModifier).volume, 31000);
     EXPECT_EQ(down('D', Qt::ControlModifier).command, KeyCommand::VolumeDown);
     EXPECT_EQ(down('D', Qt::ControlModifier).volume, 29000);
-    EXPECT_EQ(down('L', Qt::ControlModifier).handler, "Menu_listClick");
-    EXPECT_EQ(down(112).handler, "MMenu_HelpClick");
+    EXPECT_EQ(commandName(down('L', Qt::ControlModifier)), "PlayList");
+    EXPECT_EQ(commandName(down(112)), "Help");
 }
 
 TEST_F(KeyDispatchTest, FixedCtrlKeysNeedCtrlAlone) {
@@ -120,7 +120,7 @@ TEST_F(KeyDispatchTest, TheEarlierFunctionInTheDispatchOrderWins) {
 
 TEST_F(KeyDispatchTest, PlayAndRepeatOnF8PlaysOrPauses) {
     dispatch_.setKeyMap(mapOf({{KeyFunction::SlowPlay, "F8"}, {KeyFunction::PlayPause, "F8"}}));
-    EXPECT_EQ(down(kF8).handler, "Btn_PlayClick");
+    EXPECT_EQ(commandName(down(kF8)), "PlayPause");
 }
 
 TEST_F(KeyDispatchTest, EntriesThatAreNeverDispatchedDoNotTakeTheirKeys) {
@@ -131,12 +131,12 @@ TEST_F(KeyDispatchTest, EntriesThatAreNeverDispatchedDoNotTakeTheirKeys) {
 
 TEST_F(KeyDispatchTest, LowerCaseF6WorksLikeF6) {
     dispatch_.setKeyMap(mapOf({{KeyFunction::PlayPause, "f6"}}));
-    EXPECT_EQ(stroke(Qt::Key_F6, Qt::NoModifier, {}).window.handler, "Btn_PlayClick");
+    EXPECT_EQ(commandName(stroke(Qt::Key_F6, Qt::NoModifier, {}).window), "PlayPause");
 }
 
 TEST_F(KeyDispatchTest, ACharacterKeyKeepsItsLetterCase) {
     dispatch_.setKeyMap(mapOf({{KeyFunction::PlayPause, "t"}}));
-    EXPECT_EQ(stroke(Qt::Key_T, Qt::NoModifier, "t").window.handler, "Btn_PlayClick");
+    EXPECT_EQ(commandName(stroke(Qt::Key_T, Qt::NoModifier, "t").window), "PlayPause");
     EXPECT_FALSE(stroke(Qt::Key_T, Qt::ShiftModifier, "T").consumed());
     EXPECT_FALSE(stroke(Qt::Key_T, Qt::ControlModifier, "t").consumed());
     // The key-down code of T is 84, which is no character key's business.
@@ -177,20 +177,20 @@ TEST(VolumeTest, StepsByAThousandWithinTheTrackBar) {
 TEST_F(KeyDispatchTest, TheChannelKeyStepsThroughBothLeftAndRight) {
     dispatch_.setKeyMap(mapOf({{KeyFunction::KaraokeChannel, "F10"}}));
     const std::tuple<const char*, const char*, const char*> cycle[] = {
-        {"S", "MenuStream2Click", "L"},
-        {"L", "MenuStream3Click", "R"},
-        {"R", "MenuStream1Click", "S"},
+        {"S", "KaraokeChannel 2", "L"},
+        {"L", "KaraokeChannel 3", "R"},
+        {"R", "KaraokeChannel 1", "S"},
     };
     for (const auto& [letter, handler, next] : cycle) {
         state_.channel = QLatin1String(letter);
         const KeyAction action = down(kF10);
-        EXPECT_EQ(action.handler, QLatin1String(handler));
+        EXPECT_EQ(commandName(action), QLatin1String(handler));
         EXPECT_EQ(action.channel, QLatin1String(next));
     }
     // Before the first item there is no letter: the key is taken and nothing is chosen.
     state_.channel.clear();
     EXPECT_TRUE(down(kF10).consumed());
-    EXPECT_TRUE(down(kF10).handler.isEmpty());
+    EXPECT_EQ(down(kF10).soundItem, 0);
     EXPECT_TRUE(down(kF10).channel.isEmpty());
 }
 
@@ -202,13 +202,13 @@ TEST_F(KeyDispatchTest, TheGridSeesOnlyWhatTheWindowLeaves) {
 
     KeyRoute route = stroke(Qt::Key_T, Qt::NoModifier, "t", true);
     EXPECT_EQ(route.grid, GridCommand::MoveUp);
-    EXPECT_EQ(route.gridHandler, "MenuUPClick");
+    EXPECT_EQ(gridName(route.grid), "MoveUp");
     EXPECT_FALSE(route.window.consumed());
 
     route = stroke(Qt::Key_PageDown, Qt::NoModifier, {}, true);
-    EXPECT_EQ(route.gridHandler, "MenuDownClick");
+    EXPECT_EQ(gridName(route.grid), "MoveDown");
     route = stroke(Qt::Key_Delete, Qt::NoModifier, "\x7f", true);
-    EXPECT_EQ(route.gridHandler, "Menu_RemoveClick");
+    EXPECT_EQ(gridName(route.grid), "Remove");
 
     // Only while the grid has the focus.
     EXPECT_FALSE(stroke(Qt::Key_T, Qt::NoModifier, "t", false).consumed());
@@ -219,7 +219,7 @@ TEST_F(KeyDispatchTest, DeleteBoundToExitNeverReachesTheGrid) {
     keys[KeyFunction::ExitProgram] = KeyNameToCode("Delete");
     dispatch_.setKeyMap(keys);
     const KeyRoute route = stroke(Qt::Key_Delete, Qt::NoModifier, "\x7f", true);
-    EXPECT_EQ(route.window.handler, "MMExit1Click");
+    EXPECT_EQ(commandName(route.window), "ExitProgram");
     EXPECT_EQ(route.grid, GridCommand::None);
 }
 
@@ -273,7 +273,7 @@ TEST(SearchKeys, TheBoxTakesWhatTypesAndTheKeyMapKeepsTheRest) {
          "",
          true},
         {"space typed in the box", Qt::Key_Space, {}, " ", KeyFocus::SearchBox, "", false},
-        {"space elsewhere", Qt::Key_Space, {}, " ", KeyFocus::Elsewhere, "VideoBoxDblClick", false},
+        {"space elsewhere", Qt::Key_Space, {}, " ", KeyFocus::Elsewhere, "FullScreen", false},
         {"left arrow edits the box", Qt::Key_Left, {}, "", KeyFocus::SearchBox, "", false},
         {"Esc empties the box", Qt::Key_Escape, {}, "\x1b", KeyFocus::SearchBox, "", false},
         {"Esc elsewhere keeps its binding",
@@ -281,29 +281,23 @@ TEST(SearchKeys, TheBoxTakesWhatTypesAndTheKeyMapKeepsTheRest) {
          {},
          "\x1b",
          KeyFocus::Elsewhere,
-         "MMExit1Click",
+         "ExitProgram",
          false},
-        {"F6 plays from the box", Qt::Key_F6, {}, "", KeyFocus::SearchBox, "Btn_PlayClick", false},
+        {"F6 plays from the box", Qt::Key_F6, {}, "", KeyFocus::SearchBox, "PlayPause", false},
         {"up keeps its binding in the box",
          Qt::Key_Up,
          {},
          "",
          KeyFocus::SearchBox,
-         "Menu_listClick",
+         "PlayList",
          false},
         {"Ctrl+F from anywhere", Qt::Key_F, Qt::ControlModifier, "\x06", KeyFocus::Elsewhere,
-         "Edit_SearchFocus", false},
-        {"Ctrl+F in the box", Qt::Key_F, Qt::ControlModifier, "\x06", KeyFocus::SearchBox,
-         "Edit_SearchFocus", false},
+         "Search", false},
+        {"Ctrl+F in the box", Qt::Key_F, Qt::ControlModifier, "\x06", KeyFocus::SearchBox, "Search",
+         false},
         {"Ctrl+Shift+F is not it", Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, "\x06",
          KeyFocus::Elsewhere, "", false},
-        {"slash in the tree",
-         Qt::Key_Slash,
-         {},
-         "/",
-         KeyFocus::LibraryTree,
-         "Edit_SearchFocus",
-         false},
+        {"slash in the tree", Qt::Key_Slash, {}, "/", KeyFocus::LibraryTree, "Search", false},
         {"slash elsewhere", Qt::Key_Slash, {}, "/", KeyFocus::Elsewhere, "", false},
         {"slash typed in the box", Qt::Key_Slash, {}, "/", KeyFocus::SearchBox, "", false},
         {"a letter in the tree", Qt::Key_A, {}, "a", KeyFocus::LibraryTree, "", false},
@@ -311,7 +305,9 @@ TEST(SearchKeys, TheBoxTakesWhatTypesAndTheKeyMapKeepsTheRest) {
     for (const auto& c : cases) {
         const KeyRoute route = dispatch.route(
             translateKey(c.qtKey, c.modifiers, QString::fromLatin1(c.text)), state, c.focus);
-        EXPECT_EQ(route.window.handler, QLatin1String(c.handler)) << c.name;
+        if (!c.volume) {
+            EXPECT_EQ(commandName(route.window), QLatin1String(c.handler)) << c.name;
+        }
         EXPECT_EQ(route.window.command == KeyCommand::VolumeDown, c.volume) << c.name;
         EXPECT_EQ(route.consumed(), *c.handler != 0 || c.volume) << c.name;
     }
@@ -323,7 +319,7 @@ TEST(SearchKeys, ABoundSlashKeepsItsBinding) {
     dispatch.setKeyMap(mapOf({{KeyFunction::PlayPause, "/"}}));
     const KeyRoute route = dispatch.route(translateKey(Qt::Key_Slash, {}, QStringLiteral("/")),
                                           {QStringLiteral("S"), 0}, KeyFocus::LibraryTree);
-    EXPECT_EQ(route.window.handler, QStringLiteral("Btn_PlayClick"));
+    EXPECT_EQ(commandName(route.window), QStringLiteral("PlayPause"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "keys/KeyDispatch.h"
 #include "keys/KeyPreview.h"
+#include "tests/keys/KeyActionNames.h"
 #include "tests/support/TestSupport.h"
 
 namespace reelvista::keys {
@@ -40,14 +41,15 @@ class KeyPreviewTest : public ::testing::Test {
 
     bool handle(const KeyStroke& stroke) {
         const KeyRoute route = dispatch_.route(stroke, state_, grid_->hasFocus());
-        if (!route.window.handler.isEmpty())
-            ran_ << route.window.handler;
+        if (route.window.consumed() && route.window.command != KeyCommand::VolumeUp &&
+            route.window.command != KeyCommand::VolumeDown)
+            ran_ << commandName(route.window);
         if (route.window.command == KeyCommand::VolumeUp)
             state_.volume = route.window.volume;
         if (route.window.command == KeyCommand::KaraokeChannel)
             state_.channel = route.window.channel;
-        if (!route.gridHandler.isEmpty())
-            ran_ << route.gridHandler;
+        if (!gridName(route.grid).isEmpty())
+            ran_ << gridName(route.grid);
         return route.consumed();
     }
 
@@ -70,7 +72,7 @@ TEST_F(KeyPreviewTest, TheWindowTakesItsKeysBeforeTheFocusedControl) {
     QTest::keyClick(window_.windowHandle(), Qt::Key_Plus, Qt::KeypadModifier);
     QTest::keyClick(window_.windowHandle(), Qt::Key_F10);
     QTest::keyClick(window_.windowHandle(), Qt::Key_F10);
-    EXPECT_EQ(ran_, (QStringList{"Btn_PlayClick", "MenuStream2Click", "MenuStream3Click"}));
+    EXPECT_EQ(ran_, (QStringList{"PlayPause", "KaraokeChannel 2", "KaraokeChannel 3"}));
     EXPECT_EQ(state_.volume, 2000);
     EXPECT_EQ(state_.channel, "R");
     EXPECT_EQ(grid_->text(), "");
@@ -88,13 +90,13 @@ TEST_F(KeyPreviewTest, KeysTheWindowLeavesReachTheFocusedControl) {
 
 TEST_F(KeyPreviewTest, TheGridsOwnKeysWorkOnlyWhileItHasTheFocus) {
     QTest::keyClick(window_.windowHandle(), Qt::Key_T);
-    EXPECT_EQ(ran_, QStringList{"MenuUPClick"});
+    EXPECT_EQ(ran_, QStringList{"MoveUp"});
     EXPECT_EQ(grid_->text(), "");
 
     other_->setFocus();
     ASSERT_TRUE(test::waitUntil([&] { return other_->hasFocus(); }));
     QTest::keyClick(window_.windowHandle(), Qt::Key_T);
-    EXPECT_EQ(ran_, QStringList{"MenuUPClick"});
+    EXPECT_EQ(ran_, QStringList{"MoveUp"});
     EXPECT_EQ(other_->text(), "t");
 }
 
@@ -102,7 +104,7 @@ TEST_F(KeyPreviewTest, DeleteBoundToExitNeverReachesTheGrid) {
     grid_->setText(QStringLiteral("abc"));
     grid_->setCursorPosition(0);
     QTest::keyClick(window_.windowHandle(), Qt::Key_Delete);
-    EXPECT_EQ(ran_, QStringList{"MMExit1Click"});
+    EXPECT_EQ(ran_, QStringList{"ExitProgram"});
     EXPECT_EQ(grid_->text(), "abc");
 }
 
@@ -112,7 +114,7 @@ TEST_F(KeyPreviewTest, KeysWorkWhileTheVideoIsFullScreen) {
     ASSERT_TRUE(video_.windowHandle()->windowStates().testFlag(Qt::WindowFullScreen));
     QTest::keyClick(video_.windowHandle(), Qt::Key_F6);
     QTest::keyClick(video_.windowHandle(), Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(ran_, QStringList{"Btn_PlayClick"});
+    EXPECT_EQ(ran_, QStringList{"PlayPause"});
     EXPECT_EQ(state_.volume, 2000);
 }
 

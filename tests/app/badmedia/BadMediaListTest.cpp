@@ -15,7 +15,9 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <chrono>
 #include <iostream>
@@ -176,16 +178,28 @@ class BadMediaList : public ::testing::Test {
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     }
 
-    // Presses Enter on the missing-file box, as a user would.
+    // Presses Enter on the missing-file box, as a user would. The box of the row before may
+    // still be on the screen while it is being destroyed, so a box is taken once only.
     bool closeMissingFileBox() {
-        const auto windows =
-            xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                     QStringLiteral("错误 - 源文件不存在")});
-        if (!windows || windows->isEmpty())
-            return false;
-        const QString window = windows->section(u'\n', -1);
-        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) &&
-               xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            const auto windows =
+                xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("错误 - 源文件不存在")});
+            for (const QString& window :
+                 windows.value_or(QString()).split(u'\n', Qt::SkipEmptyParts)) {
+                if (closedBoxes_.contains(window))
+                    continue;
+                if (xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) &&
+                    xdotool({QStringLiteral("key"), QStringLiteral("Return")})) {
+                    closedBoxes_.insert(window);
+                    return true;
+                }
+            }
+            QThread::msleep(100);
+        }
+        return false;
     }
 
     QString logTail() const { return log_.right(6000); }
@@ -197,6 +211,7 @@ class BadMediaList : public ::testing::Test {
     std::vector<Row> rows_;
     QProcess player_;
     QString log_;
+    QSet<QString> closedBoxes_;
 };
 
 TEST_F(BadMediaList, EveryRowEndsAndTheListStopsWithoutLeftovers) {

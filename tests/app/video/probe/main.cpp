@@ -42,6 +42,8 @@
 #include "playback/VideoWindow.h"
 #include "playback/dvd/GstDvdNavigation.h"
 
+using reelvista::app::Command;
+using reelvista::app::commandNamed;
 using reelvista::app::Commands;
 using reelvista::app::VideoArea;
 using reelvista::playback::GstMediaGraph;
@@ -73,8 +75,8 @@ class Probe : public QObject {
         layout->setContentsMargins(200, 0, 0, 0);
         auto* playPanel = new QWidget(&window_);
         layout->addWidget(playPanel);
-        commands_.add(QStringLiteral("Btn_PlayClick"), [this] { graph_.play(); });
-        commands_.add(QStringLiteral("Menu_DVD_PauseClick"), [this] { graph_.pause(); });
+        commands_.add(Command::Btn_PlayClick, [this] { graph_.play(); });
+        commands_.add(Command::Menu_DVD_PauseClick, [this] { graph_.pause(); });
         area_ = new VideoArea(playPanel, commands_, graph_);
         video_ = window_.findChild<VideoWindow*>(QStringLiteral("VideoBox"));
         if (fill) {
@@ -113,7 +115,8 @@ class Probe : public QObject {
             // The path tells a DVD from a file.
             graph_.renderFile(argument);
         } else if (command == QLatin1String("do")) {
-            commands_.trigger(argument);
+            if (const auto named = commandNamed(argument))
+                commands_.trigger(*named);
             answer(QStringLiteral("done"));
         } else if (command == QLatin1String("state")) {
             answer(state());
@@ -126,7 +129,8 @@ class Probe : public QObject {
             waitFor(painted + 1, [](bool came, qint64 ms) {
                 answer(QStringLiteral("timed %1").arg(came ? ms : -1));
             });
-            commands_.trigger(argument);
+            if (const auto named = commandNamed(argument))
+                commands_.trigger(*named);
         } else if (command == QLatin1String("closebox")) {
             if (auto* box = window_.findChild<QMessageBox*>(QStringLiteral("NoSecondMonitorBox")))
                 box->close();

@@ -314,7 +314,11 @@ void LibraryPane::loadEnded() {
     // The box about the user's folders already says why the library cannot be read.
     if (!userFolderProblem_.isEmpty())
         return;
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Reelvista"), loadFailure_,
+    showLibraryError(loadFailure_);
+}
+
+void LibraryPane::showLibraryError(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Reelvista"), text,
                                 QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("LibraryErrorBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -471,6 +475,17 @@ void LibraryPane::Menu_PlayNextClick() {
 }
 
 void LibraryPane::Menu_MoviedatabaseClick() {
+    if (builder::openedBuilderWindow() || dm_.lock.busy())
+        return;
+    // The builder fills the library that the settings name now, which the reload after it reads;
+    // a server that they name wrongly is not replaced by the local file.
+    const library::LibrarySettings settings =
+        library::loadLibrarySettings(settingsFolder_, libraryFolder_);
+    if (!settings.serverProblem.isEmpty()) {
+        showLibraryError(settings.serverProblem);
+        return;
+    }
+    dm_.setLibraryLocation(settings.location);
     builder::openBuilderWindow(window_, dm_, [this] { Timerupdatelist.start(); });
 }
 

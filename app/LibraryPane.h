@@ -102,6 +102,7 @@ class LibraryPane : public QObject {
     void loadRead(int generation, const QString& failure, library::LibraryError::Reason reason);
     void loadEnded();
     void showServerAway(bool away);
+    void showLibraryError(const QString& text);
     void libraryAskedFor();
     void buildPlayList();
     void registerCommands(Commands& commands);

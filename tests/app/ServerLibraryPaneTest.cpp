@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,11 +27,15 @@
 #include "app/Player.h"
 #include "app/StatusPanels.h"
 #include "app/TForm_Main.h"
+#include "builder/BuildMessages.h"
+#include "builder/BuilderLauncher.h"
+#include "builder/TForm_Auto.h"
 #include "dialogs/TFrmMediaInfo.h"
 #include "library/LibraryConnection.h"
 #include "library/LibraryError.h"
 #include "library/LibraryWriter.h"
 #include "library/TDM.h"
+#include "tests/builder/FolderTree.h"
 #include "tests/support/ServerLibrary.h"
 #include "tests/support/TestSupport.h"
 
@@ -163,6 +170,59 @@ TEST(ServerLibraryPane, AServerValueThatIsNoAddressIsShownAndTheLocalFileIsNotUs
     EXPECT_TRUE(box->text().contains(QLatin1String("Server="))) << box->text().toStdString();
     box->close();
     EXPECT_EQ(room.model().rowCount(), 0);
+    EXPECT_FALSE(QFile::exists(room.localLibrary()));
+}
+
+// 建立电影数据库 from the menu fills the server that the settings name now, and the tree then
+// shows the new library from the server; once Server= holds a value that is no address, the menu
+// opens no builder on the server loaded before nor on the local file, and says why.
+TEST(ServerLibraryPane, TheBuilderFillsTheServerThatTheSettingsName) {
+    const LibraryLocation location = reelvista::test::freshServerLibrary();
+    fill(location, {{"Old", "/srv/old.mkv"}});
+    reelvista::test::FolderTree movies;
+    movies.make({"Movies/Drama/Bond/Skyfall.mkv", "Movies/Comedy/Solo.mkv"});
+    Room room(serverSettings(location));
+    room.window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&room.window_));
+    ASSERT_TRUE(waitUntil([&] { return !room.pane().libraryBusy(); }));
+
+    room.trigger("Menu_Moviedatabase");
+    reelvista::builder::TForm_Auto* builder = reelvista::builder::openedBuilderWindow();
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(room.dm_.location(), location);
+    builder->Button_ADDdir->click();
+    auto* dialog = builder->findChild<QFileDialog*>("FolderDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(movies.path("Movies"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    builder->Button_Make->click();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return builder->Button_Make->isEnabled() &&
+                   builder->Lab_infor->text() == reelvista::builder::messages::kFinished;
+        },
+        std::chrono::seconds(60)))
+        << builder->Lab_infor->text().toStdString();
+    QPointer<reelvista::builder::TForm_Auto> closing(builder);
+    builder->Bnt_Close->click();
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull() && !room.pane().libraryBusy(); }));
+    QStringList paths = room.pane().moviePaths();
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{movies.path("Movies/Comedy/Solo.mkv"),
+                                  movies.path("Movies/Drama/Bond/Skyfall.mkv")}));
+    EXPECT_FALSE(QFile::exists(room.localLibrary()));
+
+    // The settings changed to a value that is no address: the builder does not open.
+    QFile settings(room.folder_.filePath(QStringLiteral("Reelvista.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[Library]\nServer=nas.local/songs\n");
+    settings.close();
+    room.trigger("Menu_Moviedatabase");
+    EXPECT_EQ(reelvista::builder::openedBuilderWindow(), nullptr);
+    QMessageBox* box = room.errorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QLatin1String("Server="))) << box->text().toStdString();
+    box->close();
     EXPECT_FALSE(QFile::exists(room.localLibrary()));
 }
 

@@ -11,7 +11,9 @@
 namespace reelvista::test {
 
 // The PostgreSQL server of the test program, started on first use and stopped when the program
-// ends; each test takes a database of its own on it. The program logs in with the password
+// ends; each test takes a database of its own on it. The tests that use it are named in the
+// TOGETHER filter of their folder's CMakeLists.txt, so that they run in one process and the
+// server is started once. The program logs in with the password
 // from a password file named by PGPASSFILE, as a user's ~/.pgpass would give it.
 inline PostgresServer& sharedServer() {
     static PostgresServer server;

@@ -95,7 +95,8 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
         observer_.messageChanged(messages::kScanning);
         {
             library::LibraryReplacement replacement(connection_);
-            writer_.emplace(connection_, library::kBuildTables);
+            writer_.emplace(connection_, library::kBuildTables,
+                            library::LibraryWriter::Tables::OwnNew);
             // The writer's statements go before the transaction they were made in.
             const auto dropWriter = qScopeGuard([this] { writer_.reset(); });
             for (int i = 0; i < settings.mainFolders.size(); ++i)

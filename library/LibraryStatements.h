@@ -38,16 +38,14 @@ inline constexpr QLatin1String kArtistlessMoviesInTreeOrder{
     "SELECT g.YYID, m.rowid, m.SongName, m.FilePath FROM Genre g "
     "LEFT JOIN Movie m ON m.SwanID = 0 AND m.YYID = g.YYID ORDER BY g.YYID, m.rowid"};
 
-// The same two for a library on a PostgreSQL server, which has no row identities: a movie's
-// presence shows in its owner's field, and the movies of an owner come in the order in which the
-// builder added them.
-inline constexpr QLatin1String kServerArtistMoviesInTreeOrder{
-    "SELECT g.YYID, a.SwanID, m.SwanID, m.SongName, m.FilePath FROM Genre g "
-    "LEFT JOIN Artist a ON a.YYID = g.YYID LEFT JOIN Movie m ON m.SwanID = a.SwanID "
-    "ORDER BY g.YYID, a.SwanID, m.Serial"};
-inline constexpr QLatin1String kServerArtistlessMoviesInTreeOrder{
-    "SELECT g.YYID, m.YYID, m.SongName, m.FilePath FROM Genre g "
-    "LEFT JOIN Movie m ON m.SwanID = 0 AND m.YYID = g.YYID ORDER BY g.YYID, m.Serial"};
+// A library on a PostgreSQL server is read without joins or a sort of the movies, which would
+// cost the server more than sending the rows: the artists in tree order (genre, identity), and
+// the movies as they lie, which the reader puts under their artists or genres in the order of
+// their serial numbers itself.
+inline constexpr QLatin1String kServerArtistsInTreeOrder{
+    "SELECT YYID, SwanID, name FROM Artist ORDER BY YYID, SwanID"};
+inline constexpr QLatin1String kServerMoviesInTableOrder{
+    "SELECT SwanID, YYID, SongName, FilePath, Serial FROM Movie"};
 
 // The build's statements on the tables it fills, "%1" being the genre, artist or movie table.
 // The genre named exactly so (binary comparison), the first one in table order. It is both the
@@ -75,6 +73,15 @@ inline constexpr QLatin1String kServerFindOrAddArtistIn{
     "added AS (INSERT INTO %1 (name, YYID) SELECT ?, ?::integer WHERE NOT EXISTS "
     "(SELECT 1 FROM found) RETURNING SwanID) SELECT SwanID, false FROM found UNION ALL "
     "SELECT SwanID, true FROM added"};
+// A build's new tables on a server take their genre and artist rows by the thousand too, with
+// the identities the build gave them; the identity's sequence then goes on after the last.
+inline constexpr QLatin1String kServerAppendGenresTo{
+    "INSERT INTO %1 (YYID, name) SELECT * FROM unnest(?::integer[], ?::text[])"};
+inline constexpr QLatin1String kServerAppendArtistsTo{
+    "INSERT INTO %1 (SwanID, name, YYID) SELECT * FROM "
+    "unnest(?::integer[], ?::text[], ?::integer[])"};
+inline constexpr QLatin1String kServerGoOnAfterIdentity{
+    "SELECT setval(pg_get_serial_sequence('%1', '%2'), ?)"};
 inline constexpr QLatin1String kServerAppendMoviesTo{
     "INSERT INTO %1 (FilePath, SongName, SwanID, YYID, Serial) SELECT * FROM "
     "unnest(?::text[], ?::text[], ?::integer[], ?::integer[], ?::integer[])"};

@@ -1,7 +1,12 @@
 #include "library/LibraryTreeReader.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "library/LibraryError.h"
 #include "library/LibraryStatements.h"
@@ -63,6 +68,36 @@ class ReadScope {
 
     LibraryConnection& connection_;
     QList<LibraryQuery*> queries_;
+};
+
+// The movies of one artist or genre as a server sends them, put in the order of their serial
+// numbers when they came otherwise; movies of the same number keep the order they came in.
+class OwnedMovies {
+  public:
+    void add(qint64 serial, TreeMovie movie) {
+        sorted_ = sorted_ && (serials_.isEmpty() || serials_.last() <= serial);
+        serials_.append(serial);
+        movies_.append(std::move(movie));
+    }
+
+    QList<TreeMovie> take() {
+        if (sorted_)
+            return std::move(movies_);
+        std::vector<qsizetype> order(std::size_t(movies_.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [this](qsizetype a, qsizetype b) { return serials_[a] < serials_[b]; });
+        QList<TreeMovie> sorted;
+        sorted.reserve(movies_.size());
+        for (const qsizetype i : order)
+            sorted.append(std::move(movies_[i]));
+        return sorted;
+    }
+
+  private:
+    QList<qint64> serials_;
+    QList<TreeMovie> movies_;
+    bool sorted_ = true;
 };
 
 }  // namespace
@@ -127,11 +162,13 @@ void LibraryTreeReader::read() {
     if (ADOGenre.next())
         total = ADOGenre.value(0).toInt();
     ADOGenre.open(statements::kGenresInDisplayOrder);
-    ADOMovie.open(server ? statements::kServerArtistMoviesInTreeOrder
-                         : statements::kArtistMoviesInTreeOrder);
+    if (server) {
+        readServerRows(total);
+        return;
+    }
+    ADOMovie.open(statements::kArtistMoviesInTreeOrder);
     ADOArtist.open(statements::kArtistNamesInTreeOrder);
-    ADOArtistlessMovie.open(server ? statements::kServerArtistlessMoviesInTreeOrder
-                                   : statements::kArtistlessMoviesInTreeOrder);
+    ADOArtistlessMovie.open(statements::kArtistlessMoviesInTreeOrder);
     if (hooks_.counted)
         hooks_.counted(total);
     Rows artistMovies(ADOMovie);
@@ -149,6 +186,53 @@ void LibraryTreeReader::read() {
                 hooks_.genreRead(std::move(genre));
             throw;
         }
+        ++genres;
+        movies += genre.movieCount();
+        if (hooks_.genreRead)
+            hooks_.genreRead(std::move(genre));
+    }
+    qCInfo(lcLibrary) << "tree load: read" << genres << "genres," << movies << "movies";
+}
+
+// The server's rows come whole with each statement; the movies are put under their artists and
+// genres here, each owner's in the order in which the builder added them. A server's table
+// order is not that order: a later statement may fill room left in an earlier page.
+void LibraryTreeReader::readServerRows(int total) {
+    ADOArtist.open(statements::kServerArtistsInTreeOrder);
+    ADOMovie.open(statements::kServerMoviesInTableOrder);
+    QHash<qint64, OwnedMovies> artistMovies;
+    QHash<qint64, OwnedMovies> artistlessMovies;
+    while (ADOMovie.next()) {
+        const qint64 artistId = ADOMovie.value(0).toLongLong();
+        OwnedMovies* owner = nullptr;
+        if (artistId != 0)
+            owner = &artistMovies[artistId];
+        else if (!ADOMovie.isNull(1))
+            owner = &artistlessMovies[ADOMovie.value(1).toLongLong()];
+        if (owner)
+            owner->add(ADOMovie.value(4).toLongLong(),
+                       {ADOMovie.value(2).toString(), ADOMovie.value(3).toString()});
+    }
+    ADOMovie.close();
+    if (hooks_.counted)
+        hooks_.counted(total);
+
+    int genres = 0;
+    qsizetype movies = 0;
+    // The artists come by genre identity, as the genres do: those of no genre are passed over.
+    bool artistAhead = ADOArtist.next();
+    while (ADOGenre.next()) {
+        if (hooks_.cancelled && hooks_.cancelled())
+            return;
+        const qint64 genreId = ADOGenre.value(0).toLongLong();
+        TreeGenre genre{ADOGenre.value(1).toString(), {}, {}};
+        while (artistAhead && ADOArtist.value(0).toLongLong() <= genreId) {
+            if (ADOArtist.value(0).toLongLong() == genreId && !ADOArtist.isNull(0))
+                genre.artists.append({ADOArtist.value(2).toString(),
+                                      artistMovies.take(ADOArtist.value(1).toLongLong()).take()});
+            artistAhead = ADOArtist.next();
+        }
+        genre.movies = artistlessMovies.take(genreId).take();
         ++genres;
         movies += genre.movieCount();
         if (hooks_.genreRead)

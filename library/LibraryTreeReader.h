@@ -34,6 +34,7 @@ class LibraryTreeReader {
   private:
     class Rows;
 
+    void readServerRows(int total);
     void readGenre(TreeGenre& genre, qint64 genreId, Rows& artistMovies, Rows& artistNames,
                    Rows& artistlessMovies);
     static QString artistName(Rows& artistNames, qint64 artistId);

@@ -53,6 +53,12 @@ QString integerArray(const QStringList& values) {
 
 }  // namespace
 
+void LibraryWriter::NameBatch::clear() {
+    ids.clear();
+    names.clear();
+    genreIds.clear();
+}
+
 void LibraryWriter::MovieBatch::clear() {
     paths.clear();
     titles.clear();
@@ -61,8 +67,19 @@ void LibraryWriter::MovieBatch::clear() {
     serials.clear();
 }
 
-LibraryWriter::LibraryWriter(LibraryConnection& connection, const LibraryTables& tables)
-    : connection_(connection), server_(connection.isServer()) {
+LibraryWriter::LibraryWriter(LibraryConnection& connection, const LibraryTables& tables,
+                             Tables kind)
+    : connection_(connection),
+      tables_(tables),
+      server_(connection.isServer()),
+      ownIdentities_(server_ && kind == Tables::OwnNew) {
+    if (ownIdentities_) {
+        addGenre_ = prepared(connection, onTable(statements::kServerAppendGenresTo, tables.genre));
+        addArtist_ =
+            prepared(connection, onTable(statements::kServerAppendArtistsTo, tables.artist));
+        addMovie_ = prepared(connection, onTable(statements::kServerAppendMoviesTo, tables.movie));
+        return;
+    }
     if (server_) {
         genreByName_ =
             prepared(connection, onTable(statements::kServerFindOrAddGenreIn, tables.genre));
@@ -102,7 +119,28 @@ LibraryWriter::Found LibraryWriter::serverFindOrAdd(QSqlQuery& statement,
     return found;
 }
 
+// A name of the writer's own new tables: the identity it was given, or the next one. The first
+// row of a name is the only one, so it is also the first in table order.
+int LibraryWriter::addOwnName(QHash<QString, int>& ids, NameBatch& batch, const QString& name,
+                              std::optional<int> genreId) {
+    if (const auto found = ids.constFind(name); found != ids.cend())
+        return *found;
+    const int id = int(ids.size()) + 1;
+    ids.insert(name, id);
+    batch.ids << QString::number(id);
+    batch.names << name;
+    if (genreId)
+        batch.genreIds << QString::number(*genreId);
+    return id;
+}
+
 int LibraryWriter::findOrAddGenre(const QString& name) {
+    if (ownIdentities_) {
+        const qsizetype before = genreIds_.size();
+        const int id = addOwnName(genreIds_, genres_, name, std::nullopt);
+        addedGenres_ += int(genreIds_.size() - before);
+        return id;
+    }
     if (server_) {
         const Found found = serverFindOrAdd(genreByName_, {name, name});
         addedGenres_ += found.added ? 1 : 0;
@@ -120,6 +158,12 @@ int LibraryWriter::findOrAddGenre(const QString& name) {
 }
 
 int LibraryWriter::findOrAddArtist(const QString& name, int genreId) {
+    if (ownIdentities_) {
+        const qsizetype before = artistIds_.size();
+        const int id = addOwnName(artistIds_, artists_, name, genreId);
+        addedArtists_ += int(artistIds_.size() - before);
+        return id;
+    }
     if (server_) {
         const Found found = serverFindOrAdd(artistByName_, {name, name, genreId});
         addedArtists_ += found.added ? 1 : 0;
@@ -143,7 +187,7 @@ void LibraryWriter::addMovie(const MovieRow& row) {
         batch_.yyIds << (row.yyId ? QString::number(*row.yyId) : QString());
         batch_.serials << QString::number(row.serial);
         if (batch_.size() >= kServerBatch)
-            flush();
+            sendBatches();
         return;
     }
     addMovie_.bindValue(0, row.filePath);
@@ -162,7 +206,40 @@ void LibraryWriter::addMovie(const MovieRow& row) {
 }
 
 void LibraryWriter::flush() {
-    if (!server_ || batch_.size() == 0)
+    if (!server_)
+        return;
+    sendBatches();
+    // Rows added later without an identity of their own take the next free one.
+    const std::pair<QLatin1String, QLatin1String> identities[] = {
+        {tables_.genre, QLatin1String("yyid")}, {tables_.artist, QLatin1String("swanid")}};
+    const qsizetype counts[] = {genreIds_.size(), artistIds_.size()};
+    for (int i = 0; i < 2; ++i) {
+        if (counts[i] == 0)
+            continue;
+        QSqlQuery goOn = prepared(connection_, QString(statements::kServerGoOnAfterIdentity)
+                                                   .arg(identities[i].first, identities[i].second));
+        goOn.bindValue(0, int(counts[i]));
+        exec(goOn);
+    }
+}
+
+// The genres and artists go before the movies that name them, though nothing in the tables
+// asks for it.
+void LibraryWriter::sendBatches() {
+    if (genres_.size() > 0) {
+        addGenre_.bindValue(0, integerArray(genres_.ids));
+        addGenre_.bindValue(1, textArray(genres_.names));
+        genres_.clear();
+        exec(addGenre_);
+    }
+    if (artists_.size() > 0) {
+        addArtist_.bindValue(0, integerArray(artists_.ids));
+        addArtist_.bindValue(1, textArray(artists_.names));
+        addArtist_.bindValue(2, integerArray(artists_.genreIds));
+        artists_.clear();
+        exec(addArtist_);
+    }
+    if (batch_.size() == 0)
         return;
     addMovie_.bindValue(0, textArray(batch_.paths));
     addMovie_.bindValue(1, textArray(batch_.titles));
@@ -170,9 +247,13 @@ void LibraryWriter::flush() {
     addMovie_.bindValue(3, integerArray(batch_.yyIds));
     addMovie_.bindValue(4, integerArray(batch_.serials));
     batch_.clear();
-    if (!addMovie_.exec())
-        throwSqlError(addMovie_.lastError(), kStatementFailed, connection_.database());
-    addMovie_.finish();
+    exec(addMovie_);
+}
+
+void LibraryWriter::exec(QSqlQuery& statement) {
+    if (!statement.exec())
+        throwSqlError(statement.lastError(), kStatementFailed, connection_.database());
+    statement.finish();
 }
 
 }  // namespace reelvista::library

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -24,9 +25,19 @@ inline constexpr int kFallbackArtistId = 0;
 // network, movie rows are sent a few thousand at a time: flush() sends those still held.
 class LibraryWriter {
   public:
+    enum class Tables {
+        // Tables that may hold rows already, and that others may write.
+        Shared,
+        // Tables made empty for this writer, which alone fills them (a build's new tables). On
+        // a server the identities are then given here, and the genre and artist rows travel
+        // with the movies' instead of one trip over the network each.
+        OwnNew,
+    };
+
     // Throws LibraryError when a statement cannot be prepared (a table is missing, say).
     explicit LibraryWriter(LibraryConnection& connection,
-                           const LibraryTables& tables = kLibraryTables);
+                           const LibraryTables& tables = kLibraryTables,
+                           Tables kind = Tables::Shared);
 
     LibraryWriter(const LibraryWriter&) = delete;
     LibraryWriter& operator=(const LibraryWriter&) = delete;
@@ -39,7 +50,7 @@ class LibraryWriter {
     int findOrAddArtist(const QString& name, int genreId);
     // Throws LibraryError when the row is refused (on a server: when a batch is refused).
     void addMovie(const MovieRow& row);
-    // Sends the movie rows still held. Throws LibraryError.
+    // Sends the rows still held. Throws LibraryError.
     void flush();
 
     int addedGenres() const { return addedGenres_; }
@@ -63,6 +74,15 @@ class LibraryWriter {
         void clear();
     };
 
+    // The genres or artists held for the server: identity, name, and the genre of an artist.
+    struct NameBatch {
+        QStringList ids;
+        QStringList names;
+        QStringList genreIds;
+        qsizetype size() const { return ids.size(); }
+        void clear();
+    };
+
     struct Found {
         int id = 0;
         bool added = false;
@@ -70,9 +90,20 @@ class LibraryWriter {
 
     std::optional<int> firstIdNamed(QSqlQuery& lookup, const QString& name);
     Found serverFindOrAdd(QSqlQuery& statement, const QVariantList& values);
+    int addOwnName(QHash<QString, int>& ids, NameBatch& batch, const QString& name,
+                   std::optional<int> genreId);
+    void sendBatches();
+    void exec(QSqlQuery& statement);
 
     LibraryConnection& connection_;
+    LibraryTables tables_;
     bool server_;
+    // The server's new tables get their identities from here.
+    bool ownIdentities_;
+    QHash<QString, int> genreIds_;
+    QHash<QString, int> artistIds_;
+    NameBatch genres_;
+    NameBatch artists_;
     QSqlQuery genreByName_;
     QSqlQuery addGenre_;
     QSqlQuery artistByName_;

@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include "builder/BuildCommand.h"
 #include "builder/LibraryBuild.h"
 #include "library/LibraryConnection.h"
 #include "library/LibraryError.h"
+#include "library/LibraryWriter.h"
 #include "tests/builder/BuildFixture.h"
 #include "tests/builder/FolderTree.h"
 #include "tests/builder/RoomProcesses.h"
@@ -93,6 +98,63 @@ TEST_F(ServerBuildTest, TheCommandBuildsIntoTheServerAndReportsAsForAFile) {
               QStringList{});
 }
 
+// The same folders built into a file and into a server give the same rows, identities included:
+// a genre found in two main folders is one row, an artist found under two genres keeps the first,
+// and names that would break a statement or an array are stored as they are. Rows added to the
+// server's library afterwards take the next free identities.
+TEST_F(ServerBuildTest, TheServerGetsTheRowsAFileGets) {
+    tree_.make({"a/Drama/Bond/b1.mkv", "a/Drama/It's/i.mkv", "a/Drama/{x,\"y\"}/NULL.mkv",
+                "a/Comedy/Bond/b2.mkv", "a/武侠/loose.mkv", "b/Drama/Bond/b3.mkv",
+                "b/New/back\\slash/s.mkv"});
+    QTemporaryDir folder;
+    const library::LibraryLocation file =
+        library::LibraryLocation::file(folder.filePath(QStringLiteral("lib.db")));
+    const auto rowsOf = [](const library::LibraryLocation& location) {
+        library::LibraryConnection connection;
+        connection.setLocation(location);
+        connection.open();
+        QStringList rows;
+        QSqlQuery query(connection.database());
+        for (const QString& statement :
+             {QStringLiteral("SELECT YYID, name FROM Genre ORDER BY YYID"),
+              QStringLiteral("SELECT SwanID, name, YYID FROM Artist ORDER BY SwanID"),
+              QStringLiteral("SELECT FilePath, SongName, SwanID, YYID, Serial FROM Movie ORDER BY "
+                             "Serial")}) {
+            EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+            while (query.next()) {
+                QStringList fields;
+                for (int i = 0; i < query.record().count(); ++i)
+                    fields << (query.isNull(i) ? QStringLiteral("-") : query.value(i).toString());
+                rows << fields.join(QLatin1Char('|'));
+            }
+        }
+        return rows;
+    };
+    for (const library::LibraryLocation& location : {file, location_}) {
+        library::LibraryConnection connection;
+        connection.setLocation(location);
+        test::RecordingObserver observer;
+        BuildSettings settings;
+        settings.mainFolders = {tree_.path("a"), tree_.path("b")};
+        ASSERT_EQ(LibraryBuild(connection, observer).run(settings).outcome,
+                  BuildResult::Outcome::Finished);
+    }
+    const QStringList fromFile = rowsOf(file);
+    EXPECT_EQ(rowsOf(location_), fromFile);
+    EXPECT_EQ(fromFile.filter(QStringLiteral("|Bond|")).size(), 1)
+        << fromFile.join('\n').toStdString();
+    EXPECT_EQ(fromFile.filter(QStringLiteral("|Drama")).size(), 1)
+        << fromFile.join('\n').toStdString();
+
+    library::LibraryConnection connection;
+    connection.setLocation(location_);
+    connection.open();
+    library::LibraryWriter writer(connection);
+    EXPECT_EQ(writer.findOrAddGenre(QStringLiteral("Later")),
+              fromFile.filter(QRegularExpression(QStringLiteral("^\\d+\\|[^|]*$"))).size() + 1);
+    EXPECT_EQ(writer.findOrAddArtist(QStringLiteral("Later"), 1), 5);
+}
+
 // A copy of the program in a folder of its own reads "Reelvista.ini" beside it.
 TEST_F(ServerBuildTest, TheServerNamedInTheSettingsIsBuiltWithoutAPasswordInThem) {
     const QString program = tree_.path("install/reelvista-build");
@@ -149,12 +211,13 @@ TEST_F(ServerBuildTest, AServerLostInTheMiddleOfABuildLeavesTheOldLibrary) {
         test::RecordingObserver losing;
         losing.onMainFolderEntered = [&] {
             const bool done =
-                wholeServer ? test::sharedServer().stop(true)
-                            : test::sharedServer().exec(
-                                  database(),
-                                  QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
-                                                 "pg_stat_activity WHERE application_name = "
-                                                 "'Reelvista' AND state LIKE 'idle in transaction%'"));
+                wholeServer
+                    ? test::sharedServer().stop(true)
+                    : test::sharedServer().exec(
+                          database(),
+                          QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                         "pg_stat_activity WHERE application_name = "
+                                         "'Reelvista' AND state LIKE 'idle in transaction%'"));
             EXPECT_TRUE(done) << test::sharedServer().error().toStdString();
         };
         const BuildResult result = build("m", losing);
@@ -181,10 +244,9 @@ TEST_F(ServerBuildTest, AServerOutOfDiskStopsTheBuildAndKeepsTheOldLibrary) {
     ASSERT_EQ(build("old", observer).outcome, BuildResult::Outcome::Finished);
     // A folder the server's user can reach.
     QTemporaryDir reachable;
-    ASSERT_TRUE(QFile::setPermissions(reachable.path(), QFileDevice::ReadOwner |
-                                                            QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner |
-                                                            QFileDevice::ExeOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(reachable.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ExeOther));
     const QString folder = reachable.filePath("smalldisk");
     ASSERT_TRUE(QDir().mkpath(folder));
     test::ScratchMount disk(folder, 512 * 1024);

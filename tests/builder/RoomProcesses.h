@@ -36,11 +36,16 @@ class ReadingRooms {
     }
     ~ReadingRooms() { stop(); }
 
-    // Waits until every room has read at least `more` times since now.
+    // Waits until every room has read at least `more` times since now. What the rooms printed
+    // while the test did not look (a build it waited for) is taken first: those readings began
+    // before now.
     bool readMore(int more) {
         std::vector<qsizetype> before;
-        for (std::size_t i = 0; i < rooms_.size(); ++i)
+        for (std::size_t i = 0; i < rooms_.size(); ++i) {
+            while (rooms_[i]->waitForReadyRead(0)) {
+            }
             before.push_back(collect(i).size());
+        }
         return waitUntil(
             [&] {
                 for (std::size_t i = 0; i < rooms_.size(); ++i)

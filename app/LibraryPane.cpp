@@ -1,8 +1,10 @@
 #include "app/LibraryPane.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -22,12 +24,14 @@
 #include "builder/BuilderLauncher.h"
 #include "builder/TForm_Auto.h"
 #include "library/LibraryError.h"
+#include "library/LibrarySettings.h"
 #include "library/LibraryTreeReader.h"
 #include "library/LibraryWorker.h"
 #include "library/PlayList.h"
 #include "library/PlayNext.h"
 #include "library/TDM.h"
 #include "platform/LogCategories.h"
+#include "platform/ProgramPaths.h"
 #include "resources/Icons.h"
 
 namespace reelvista::app {
@@ -40,6 +44,7 @@ constexpr int kLibraryLoadDelayMs = 10;
 // How long a close that cannot be refused waits for the worker.
 constexpr auto kShutDownWait = 1500ms;
 constexpr int kLoadingPathPanelWidth = 30;
+const QString kServerAwayNotice = QStringLiteral("电影库服务器连接不上，显示的是上次载入的电影库");
 constexpr int kProgressPanelWidth = 474;
 
 LibraryTreeIcons treeIcons() {
@@ -70,6 +75,7 @@ LibraryPane::LibraryPane(Context context, Commands& commands)
       list_(context.playList),
       player_(context.player),
       videoFullScreen_(std::move(context.videoFullScreen)),
+      settingsFolder_(platform::programPaths().settingsFolder),
       outbox_(std::make_shared<library::Outbox>(this)) {
     setObjectName(QStringLiteral("LibraryPane"));
     auto* layout = new QVBoxLayout(context.listPanel);
@@ -180,8 +186,12 @@ void LibraryPane::buildTree() {
     connect(TreeView_list, &QAbstractItemView::activated, this,
             &LibraryPane::TreeView_listActivated);
     connect(TreeView_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        libraryAskedFor();
         PopupMenu_List->popup(TreeView_list->viewport()->mapToGlobal(at));
     });
+    TreeView_list->installEventFilter(this);
+    TreeView_list->viewport()->installEventFilter(this);
+    search_->box()->installEventFilter(this);
 
     ProgressBar1 = named(new QProgressBar(statusPanels_.progressPanel()), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
@@ -208,38 +218,52 @@ void LibraryPane::UpdateMovielist() {
     statusPanels_.setWidth(1, kLoadingPathPanelWidth);
     statusPanels_.setWidth(2, kProgressPanelWidth);
 
-    dm_.setConnectionText(libraryFolder_);
     loadFailure_.clear();
+    loadFailureReason_ = library::LibraryError::Reason::Other;
     const int generation = ++loadGeneration_;
-    showWholeTree(false);
-    search_->loadStarted(generation);
-    feeder_->begin();
     qCInfo(lcLibrary) << "tree load started";
+    // Read again at each load, so that a changed setting counts from the next one on.
+    const library::LibrarySettings settings =
+        library::loadLibrarySettings(settingsFolder_, libraryFolder_);
+    pathMap_ = settings.pathMap;
+    for (const QString& problem : pathMap_.problems())
+        qCWarning(lcLibrary).noquote() << "PathMap: not a pair of prefixes:" << problem;
+    if (!settings.serverProblem.isEmpty()) {
+        // The local file must not stand in for the server silently.
+        loadRead(generation, settings.serverProblem, loadFailureReason_);
+        return;
+    }
+    dm_.setLibraryLocation(settings.location);
+    // The tree, its lists and the search stay as they are until the library has answered: a
+    // server that is away leaves the user what was loaded before.
     dm_.worker.start([outbox = outbox_, pane = this, generation,
-                      file = dm_.databaseFile()](const library::CancelToken& cancel) {
+                      location = dm_.location()](const library::CancelToken& cancel) {
         auto rows = std::make_shared<search::LibraryRows>();
         library::LibraryTreeReader reader(
-            file, {[&](int total) {
-                       outbox->post([pane, generation, total] {
-                           if (generation == pane->loadGeneration_)
-                               pane->feeder_->setTotal(total);
-                       });
-                   },
-                   [&](library::TreeGenre genre) {
-                       addSearchRows(*rows, genre);
-                       outbox->post([pane, generation, genre = std::move(genre)]() mutable {
-                           if (generation == pane->loadGeneration_)
-                               pane->feeder_->addGenre(std::move(genre));
-                       });
-                   },
-                   [&] { return cancel.cancelled(); }});
+            location, {[&](int total) {
+                           outbox->post([pane, generation, total] {
+                               if (generation == pane->loadGeneration_)
+                                   pane->loadAnswered(generation, total);
+                           });
+                       },
+                       [&](library::TreeGenre genre) {
+                           addSearchRows(*rows, genre);
+                           outbox->post([pane, generation, genre = std::move(genre)]() mutable {
+                               if (generation == pane->loadGeneration_)
+                                   pane->feeder_->addGenre(std::move(genre));
+                           });
+                       },
+                       [&] { return cancel.cancelled(); }});
         QString failure;
+        auto reason = library::LibraryError::Reason::Other;
         try {
             reader.read();
         } catch (const library::LibraryError& error) {
             failure = error.text();
+            reason = error.reason();
         }
-        outbox->post([pane, generation, failure] { pane->loadRead(generation, failure); });
+        outbox->post(
+            [pane, generation, failure, reason] { pane->loadRead(generation, failure, reason); });
         // The search indexes what the tree shows, on a thread of its own.
         if (!cancel.cancelled())
             outbox->post([pane, generation, rows] {
@@ -249,12 +273,25 @@ void LibraryPane::UpdateMovielist() {
     });
 }
 
-void LibraryPane::loadRead(int generation, const QString& failure) {
+void LibraryPane::loadAnswered(int generation, int total) {
+    showWholeTree(false);
+    search_->loadStarted(generation);
+    feeder_->begin();
+    feeder_->setTotal(total);
+}
+
+void LibraryPane::loadRead(int generation, const QString& failure,
+                           library::LibraryError::Reason reason) {
     if (generation != loadGeneration_)
         return;
     loadFailure_ = failure;
-    // The nodes already read still go into the tree; the load ends after them.
-    feeder_->finish();
+    loadFailureReason_ = reason;
+    // The nodes already read still go into the tree; the load ends after them. A load that got
+    // no answer has no nodes to add.
+    if (feeder_->running())
+        feeder_->finish();
+    else
+        loadEnded();
 }
 
 void LibraryPane::loadEnded() {
@@ -269,16 +306,48 @@ void LibraryPane::loadEnded() {
     search_->loadEnded(loadGeneration_);
     qCInfo(lcLibrary) << "tree load ended:" << MoviePaths.size() << "movies"
                       << (loadFailure_.isEmpty() ? "" : "after a failure");
-    if (loadFailure_.isEmpty())
+    const bool away =
+        !loadFailure_.isEmpty() && loadFailureReason_ == library::LibraryError::Reason::ServerAway;
+    showServerAway(away);
+    if (loadFailure_.isEmpty() || away)
         return;
     // The box about the user's folders already says why the library cannot be read.
     if (!userFolderProblem_.isEmpty())
         return;
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Reelvista"), loadFailure_,
+    showLibraryError(loadFailure_);
+}
+
+void LibraryPane::showLibraryError(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Reelvista"), text,
                                 QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("LibraryErrorBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void LibraryPane::showServerAway(bool away) {
+    serverAway_ = away;
+    if (!away) {
+        statusPanels_.setNotice(QString(), QString());
+        return;
+    }
+    qCWarning(lcLibrary).noquote() << "library server away:" << loadFailure_;
+    statusPanels_.setNotice(kServerAwayNotice, loadFailure_);
+}
+
+bool LibraryPane::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)
+        libraryAskedFor();
+    return QObject::eventFilter(watched, event);
+}
+
+// The tree, its menu or the search box is used: a server that was away is tried again.
+void LibraryPane::libraryAskedFor() {
+    if (!serverAway_ || dm_.lock.busy())
+        return;
+    qCInfo(lcLibrary) << "the library is asked for again: trying the server once more";
+    serverAway_ = false;
+    reloadLater();
 }
 
 void LibraryPane::shutDown() {
@@ -367,7 +436,7 @@ void LibraryPane::TreeView_listActivated(const QModelIndex& index) {
 bool LibraryPane::addSelectedMovie() {
     if (SelectedMovie < 0 || SelectedMovie >= MoviePaths.size())
         return false;
-    const QString path = MoviePaths.at(SelectedMovie);
+    const QString path = pathMap_.apply(MoviePaths.at(SelectedMovie));
     if (library::trimBlanksAndControls(path).isEmpty())
         return false;
     ADDtoList(path, true);
@@ -400,12 +469,23 @@ library::PlayPosition LibraryPane::playPosition() const {
 void LibraryPane::Menu_PlayNextClick() {
     if (SelectedMovie < 0 || SelectedMovie >= MoviePaths.size())
         return;
-    if (library::playNextPath(list_, MoviePaths.at(SelectedMovie), MovieTitles.value(SelectedMovie),
-                              playPosition()))
+    if (library::playNextPath(list_, pathMap_.apply(MoviePaths.at(SelectedMovie)),
+                              MovieTitles.value(SelectedMovie), playPosition()))
         refreshPlayList();
 }
 
 void LibraryPane::Menu_MoviedatabaseClick() {
+    if (builder::openedBuilderWindow() || dm_.lock.busy())
+        return;
+    // The builder fills the library that the settings name now, which the reload after it reads;
+    // a server that they name wrongly is not replaced by the local file.
+    const library::LibrarySettings settings =
+        library::loadLibrarySettings(settingsFolder_, libraryFolder_);
+    if (!settings.serverProblem.isEmpty()) {
+        showLibraryError(settings.serverProblem);
+        return;
+    }
+    dm_.setLibraryLocation(settings.location);
     builder::openBuilderWindow(window_, dm_, [this] { Timerupdatelist.start(); });
 }
 

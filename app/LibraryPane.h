@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "library/LibraryError.h"
+#include "library/PathMap.h"
+
 class QAbstractItemModel;
 class QItemSelectionModel;
 class QKeyEvent;
@@ -55,6 +58,11 @@ class LibraryPane : public QObject {
     ~LibraryPane() override;
 
     void setLibraryFolder(const QString& folder) { libraryFolder_ = folder; }
+    // Where "Reelvista.ini" is, whose section "Library" may put the library on a server and
+    // map its paths to this machine's; read at each load.
+    void setSettingsFolder(const QString& folder) { settingsFolder_ = folder; }
+    // The map that the paths of the library's rows go through when they enter the play list.
+    const library::PathMap& pathMap() const { return pathMap_; }
     // The user's folders cannot be written: the user is told once the window shows, in one box
     // that a load failing for it does not repeat.
     void setUserFolderProblem(const QString& problem);
@@ -85,10 +93,17 @@ class LibraryPane : public QObject {
     // the worker to let go of the library (what a build committed stays), and frees the lock.
     void shutDown();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void buildTree();
-    void loadRead(int generation, const QString& failure);
+    void loadAnswered(int generation, int total);
+    void loadRead(int generation, const QString& failure, library::LibraryError::Reason reason);
     void loadEnded();
+    void showServerAway(bool away);
+    void showLibraryError(const QString& text);
+    void libraryAskedFor();
     void buildPlayList();
     void registerCommands(Commands& commands);
     void showModel(QAbstractItemModel* model, QItemSelectionModel* selection);
@@ -118,6 +133,8 @@ class LibraryPane : public QObject {
     Player& player_;
     std::function<bool()> videoFullScreen_;
     QString libraryFolder_;
+    QString settingsFolder_;
+    library::PathMap pathMap_;
     QString userFolderProblem_;
     QStringList MoviePaths;
     QStringList MovieTitles;
@@ -126,6 +143,9 @@ class LibraryPane : public QObject {
     // answers pass unheard.
     int loadGeneration_ = 0;
     QString loadFailure_;
+    library::LibraryError::Reason loadFailureReason_ = library::LibraryError::Reason::Other;
+    // The last load found the library's server away: the next use of the library tries again.
+    bool serverAway_ = false;
     std::shared_ptr<library::Outbox> outbox_;
     LibraryTreeFeeder* feeder_;
 

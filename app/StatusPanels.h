@@ -24,9 +24,17 @@ class StatusPanels : public QWidget {
     // The frame of panel 2, which holds the library progress bar.
     QWidget* progressPanel() const { return labels_.at(2); }
 
+    // A notice about the library beside panel 1, which gives it the room it takes; an empty
+    // text takes it away. The details show as its tool tip.
+    void setNotice(const QString& text, const QString& details);
+    QString notice() const;
+
   private:
+    void applyWidth(int panel);
+
     std::array<QLabel*, kPanels> labels_{};
     std::array<int, kPanels> widths_{};
+    QLabel* notice_ = nullptr;
 };
 
 }  // namespace reelvista::app

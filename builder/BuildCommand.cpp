@@ -11,7 +11,7 @@
 #include "builder/BuilderSettings.h"
 #include "builder/LibraryBuild.h"
 #include "library/LibraryConnection.h"
-#include "library/LibraryFiles.h"
+#include "library/LibrarySettings.h"
 #include "library/LibraryWorker.h"
 #include "platform/ProgramPaths.h"
 
@@ -20,9 +20,13 @@ namespace reelvista::builder {
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "用法: reelvista-build [--database 文件] [--exclude .扩展名]... 主文件夹...\n"
+    "用法: reelvista-build [--database 文件|postgresql://用户@主机:端口/数据库] [--exclude "
+    ".扩展名]... "
+    "主文件夹...\n"
     "按主文件夹里的 类型/艺术家/电影 文件夹重新建立电影数据库。\n"
-    "  --database 文件      数据库文件（默认为程序的 MovieDataBaseEN.db）\n"
+    "  --database 文件      数据库文件，或 PostgreSQL 服务器的地址（默认为 Reelvista.ini 的\n"
+    "                       [Library] Server=，没有时为程序的 MovieDataBaseEN.db）；\n"
+    "                       服务器的密码从 ~/.pgpass 或 PGPASSWORD 读取\n"
     "  --exclude .扩展名    不加入该扩展名的文件，可以重复（默认读取建库设置文件）\n");
 
 struct CommandLine {
@@ -135,11 +139,28 @@ int runBuildCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         settings.mainFolders.append(mainFolderPath(argument));
     }
     const platform::ProgramPaths& paths = platform::programPaths();
+    library::LibraryLocation location;
     if (line.databaseFile.isEmpty()) {
         if (const QString problem = platform::prepareUserFolders(paths); !problem.isEmpty()) {
             progress << QStringLiteral("错误: %1").arg(problem) << Qt::endl;
             return kBuildFailed;
         }
+        const library::LibrarySettings stored =
+            library::loadLibrarySettings(paths.settingsFolder, paths.libraryFolder);
+        if (!stored.serverProblem.isEmpty()) {
+            progress << QStringLiteral("错误: %1").arg(stored.serverProblem) << Qt::endl;
+            return kBuildFailed;
+        }
+        location = stored.location;
+    } else {
+        const library::LocationParse given = library::locationFromText(line.databaseFile);
+        if (!given.problem.isEmpty()) {
+            progress << QStringLiteral("错误: --database: %1").arg(given.problem) << Qt::endl;
+            return kUsageError;
+        }
+        location = given.location;
+        if (!location.isServer())
+            location.filePath = QFileInfo(location.filePath).absoluteFilePath();
     }
     if (!line.exclusions.isEmpty()) {
         settings.exclusions = ExclusionList(line.exclusions);
@@ -147,9 +168,6 @@ int runBuildCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         settings.exclusions = ExclusionList(*stored);
     }
 
-    const QString databaseFile = line.databaseFile.isEmpty()
-                                     ? library::connectionText(paths.libraryFolder)
-                                     : QFileInfo(line.databaseFile).absoluteFilePath();
     QElapsedTimer clock;
     clock.start();
     // The build runs on the library's worker with a connection of its own; this thread waits
@@ -161,7 +179,7 @@ int runBuildCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         auto outbox = std::make_shared<library::Outbox>(&buildEnded);
         worker.start([&](const library::CancelToken&) {
             library::LibraryConnection connection;
-            connection.setDatabaseFile(databaseFile);
+            connection.setLocation(location);
             ProgressPrinter printer(progress);
             result = LibraryBuild(connection, printer).run(settings);
             outbox->post([&buildEnded] { buildEnded.quit(); });

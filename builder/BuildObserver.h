@@ -24,8 +24,8 @@ class BuildObserver {
     virtual void messageChanged(const QString& /*text*/) {}
     // Start was given no main folder: the message goes into a box, and nothing else happens.
     virtual void noMainFolders(const QString& /*message*/) {}
-    // The tables have been emptied: the library must be loaded again, however the build ends.
-    virtual void libraryEmptied() {}
+    // The new library has taken the old one's place: the library must be loaded again.
+    virtual void libraryReplaced() {}
     // The compaction failed; the window beeps, and the build goes on.
     virtual void compactionFailed() {}
     // The library is closed after the walk; the window reopens its own view of it.

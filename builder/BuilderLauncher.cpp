@@ -4,6 +4,7 @@
 
 #include "builder/BuilderPrompts.h"
 #include "builder/TForm_Auto.h"
+#include "library/LibrarySettings.h"
 #include "library/TDM.h"
 #include "platform/DesktopAssociations.h"
 #include "platform/IniRegistry.h"
@@ -35,9 +36,17 @@ TForm_Auto* openBuilderWindow(QWidget* parent, TDM& dm,
         return nullptr;
 
     const platform::ProgramPaths& paths = platform::programPaths();
-    // The tree's load sets the connection text; without one there is no library to show.
-    if (dm.databaseFile().isEmpty())
-        dm.setConnectionText(paths.libraryFolder);
+    // The tree's load sets the library's place; without one it comes from the settings, and a
+    // server that they name wrongly is not replaced by the local file.
+    if (dm.location().isEmpty()) {
+        const library::LibrarySettings settings =
+            library::loadLibrarySettings(paths.settingsFolder, paths.libraryFolder);
+        if (!settings.serverProblem.isEmpty()) {
+            DialogPrompts().showError(parent, settings.serverProblem);
+            return nullptr;
+        }
+        dm.setLibraryLocation(settings.location);
+    }
 
     auto* services = new BuilderServices;
     auto* window =

@@ -19,10 +19,10 @@ struct GridRead {
 };
 
 // The grid's rows on a connection of the worker's own, closed again at once.
-GridRead readGrid(const QString& databaseFile) {
+GridRead readGrid(const library::LibraryLocation& location) {
     GridRead read;
     library::LibraryConnection connection;
-    connection.setDatabaseFile(databaseFile);
+    connection.setLocation(location);
     try {
         connection.openForReading();
         read.rows = readBuilderGrid(connection);
@@ -59,7 +59,7 @@ class BuilderSession::QueuedObserver : public BuildObserver {
     void messageChanged(const QString& text) override {
         post([s = session_, text] { emit s->messageChanged(text); });
     }
-    void libraryEmptied() override {
+    void libraryReplaced() override {
         post([s = session_] { s->dm_.lock.libraryChanged(); });
     }
     void compactionFailed() override {
@@ -83,7 +83,7 @@ BuilderSession::BuilderSession(TDM& dm, std::function<void()> startTreeReload, Q
 
 BuilderSession::~BuilderSession() {
     outbox_->close();
-    // A build whose end will never be heard: the library must be read again all the same.
+    // A build whose end will never be heard may have replaced the library: it is read again.
     if (building_) {
         dm_.lock.libraryChanged();
         dm_.lock.endBuild();
@@ -96,8 +96,8 @@ QStringList BuilderSession::storedExclusions() const {
 
 void BuilderSession::showLibrary() {
     dm_.worker.start(
-        [outbox = outbox_, session = this, file = dm_.databaseFile()](const library::CancelToken&) {
-            GridRead read = readGrid(file);
+        [outbox = outbox_, session = this, location = dm_.location()](const library::CancelToken&) {
+            GridRead read = readGrid(location);
             outbox->post([session, read = std::move(read)]() mutable {
                 if (!read.error.isEmpty()) {
                     session->grid_.clear();
@@ -117,15 +117,15 @@ bool BuilderSession::build(const QStringList& mainFolders, const QStringList& ex
     // The old rows go with the old library.
     grid_.clear();
     BuildSettings settings{mainFolders, ExclusionList(exclusions), BuildPauses{20ms, 5ms}};
-    dm_.worker.start([outbox = outbox_, session = this, file = dm_.databaseFile(),
+    dm_.worker.start([outbox = outbox_, session = this, location = dm_.location(),
                       settings = std::move(settings)](const library::CancelToken& cancel) mutable {
         settings.cancelled = [&cancel] { return cancel.cancelled(); };
         library::LibraryConnection connection;
-        connection.setDatabaseFile(file);
+        connection.setLocation(location);
         QueuedObserver observer(outbox, session);
         const BuildResult result = LibraryBuild(connection, observer).run(settings);
         // The grid shows what the library holds now, also after a failed build.
-        GridRead read = readGrid(file);
+        GridRead read = readGrid(location);
         outbox->post([session, result, read = std::move(read)]() mutable {
             session->finishBuild(result, std::move(read.rows), read.error);
         });

@@ -1,14 +1,18 @@
 #include "builder/LibraryBuild.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <thread>
 
 #include "builder/BuildMessages.h"
 #include "builder/FolderListing.h"
 #include "builder/MovieNames.h"
+#include "library/LibraryBuildLock.h"
 #include "library/LibraryCompaction.h"
 #include "library/LibraryConnection.h"
 #include "library/LibraryError.h"
+#include "library/LibraryReplacement.h"
 #include "platform/LogCategories.h"
 
 namespace reelvista::builder {
@@ -76,19 +80,36 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
     movieCounter_ = 0;
     genreId_ = 0;
     artistId_ = 0;
-    qCInfo(lcLibrary) << "build:" << settings.mainFolders.size() << "main folders into"
-                      << connection_.databaseFile();
+    qCInfo(lcLibrary).noquote() << "build:" << settings.mainFolders.size() << "main folders into"
+                                << connection_.location().text();
+    // A failure before the library could be opened changed nothing either, but the user is
+    // told so only once there was a library to change.
+    bool opened = false;
+    bool replaced = false;
     try {
-        emptyAndCompact();
+        connection_.close();
         connection_.open();
+        opened = true;
+        const library::LibraryBuildLock lock(connection_);
+        compact();
         observer_.messageChanged(messages::kScanning);
-        writer_.emplace(connection_);
-        for (int i = 0; i < settings.mainFolders.size(); ++i)
-            walkMainFolder(i, settings.mainFolders[i]);
-        writer_->finish();
-        result.genresAdded = writer_->addedGenres();
-        result.artistsAdded = writer_->addedArtists();
-        writer_.reset();
+        {
+            library::LibraryReplacement replacement(connection_);
+            writer_.emplace(connection_, library::kBuildTables,
+                            library::LibraryWriter::Tables::OwnNew);
+            // The writer's statements go before the transaction they were made in.
+            const auto dropWriter = qScopeGuard([this] { writer_.reset(); });
+            for (int i = 0; i < settings.mainFolders.size(); ++i)
+                walkMainFolder(i, settings.mainFolders[i]);
+            writer_->flush();
+            result.genresAdded = writer_->addedGenres();
+            result.artistsAdded = writer_->addedArtists();
+            writer_.reset();
+            replacement.commit();
+            replaced = true;
+        }
+        qCInfo(lcLibrary) << "build: the new library is in place";
+        observer_.libraryReplaced();
         connection_.close();
         observer_.libraryClosedAfterWalk();
         observer_.messageChanged(movieCounter_ == 0 ? messages::kNothingFound
@@ -96,12 +117,14 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
     } catch (const library::LibraryError& error) {
         result.outcome = BuildResult::Outcome::Failed;
         // Judged before the connection lets go of its log, which frees the disk again.
-        result.errorText = library::withDiskState(error.text(), connection_.databaseFile());
+        result.errorText = connection_.isServer()
+                               ? error.text()
+                               : library::withDiskState(error.text(), connection_.databaseFile());
+        if (opened && !replaced)
+            result.errorText += QLatin1Char('\n') + kOldLibraryKept;
         qCWarning(lcLibrary).noquote() << "build failed:" << result.errorText;
-        if (writer_) {
-            result.genresAdded = writer_->addedGenres();
-            result.artistsAdded = writer_->addedArtists();
-        }
+        result.genresAdded = 0;
+        result.artistsAdded = 0;
         writer_.reset();
         connection_.close();
     }
@@ -111,18 +134,18 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
     return result;
 }
 
-void LibraryBuild::emptyAndCompact() {
+// The pages the last build freed go back to the disk before the new tables take new ones. A
+// server keeps its own tables tidy.
+void LibraryBuild::compact() {
+    if (connection_.isServer())
+        return;
     connection_.close();
-    connection_.open();
-    library::emptyLibrary(connection_);
-    connection_.close();
-    observer_.libraryEmptied();
-
     observer_.messageChanged(messages::kCompacting);
     if (library::compactLibraryFile(connection_.databaseFile()))
         observer_.messageChanged(messages::kCompacted);
     else
         observer_.compactionFailed();
+    connection_.open();
 }
 
 void LibraryBuild::walkMainFolder(int index, const QString& mainFolder) {
@@ -150,12 +173,8 @@ void LibraryBuild::walkGenreFolder(const QString& path, const QString& name) {
         return;
     const FolderListing listing = listFolder(path + QLatin1Char('/'));
     artistId_ = 0;
-    {
-        library::FolderTransaction rows = writer_->beginFolder();
-        genreId_ = writer_->findOrAddGenre(name);
-        processFiles(path, listing.files, Placement::InGenreFolder);
-        rows.commit();
-    }
+    genreId_ = writer_->findOrAddGenre(name);
+    processFiles(path, listing.files, Placement::InGenreFolder);
     const QStringList artistFolders = joinedAll(path, listing.folders);
     observer_.artistFoldersListed(artistFolders);
     for (int k = 0; k < artistFolders.size(); ++k) {
@@ -171,12 +190,8 @@ void LibraryBuild::walkArtistFolder(const QString& path, const QString& name) {
     if (!onPath.entered())
         return;
     const FolderListing listing = listFolder(path + QLatin1Char('/'));
-    {
-        library::FolderTransaction rows = writer_->beginFolder();
-        artistId_ = writer_->findOrAddArtist(name, genreId_);
-        processFiles(path, listing.files, Placement::BelowArtist);
-        rows.commit();
-    }
+    artistId_ = writer_->findOrAddArtist(name, genreId_);
+    processFiles(path, listing.files, Placement::BelowArtist);
     walkMovieFolders(path, listing.folders, 3);
 }
 
@@ -188,11 +203,7 @@ void LibraryBuild::walkMovieFolders(const QString& parent, const QStringList& na
         if (!onPath.entered())
             continue;
         const FolderListing listing = listFolder(path + QLatin1Char('/'));
-        if (!listing.files.isEmpty()) {
-            library::FolderTransaction rows = writer_->beginFolder();
-            processFiles(path, listing.files, Placement::BelowArtist);
-            rows.commit();
-        }
+        processFiles(path, listing.files, Placement::BelowArtist);
         if (level < kDeepestLevel)
             walkMovieFolders(path, listing.folders, level + 1);
     }

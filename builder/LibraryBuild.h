@@ -30,8 +30,8 @@ struct BuildSettings {
     QStringList mainFolders;
     ExclusionList exclusions;
     BuildPauses pauses;
-    // Asked before each folder; true stops the build there, as a failure: what was committed
-    // stays.
+    // Asked before each folder; true stops the build there, as a failure: the library stays
+    // as it was.
     std::function<bool()> cancelled = {};
 };
 
@@ -45,17 +45,21 @@ struct BuildResult {
     int artistsAdded = 0;
 };
 
-// Rebuilds the library from the folder layout: empties the three tables, compacts the file
-// and walks every main folder. Levels below a main folder: 1 genre folders, 2 artist
-// folders, 3 to 5 movie folders of the artist; deeper folders are not visited. A folder's own
-// files come before its sub-folders; a folder holding a DVD name marker is one DVD movie.
 // The text of a build that was stopped before its end.
 inline const QString kBuildCancelled = QStringLiteral("电影数据库的建立已中止。");
+// Said after the text of a build that failed or was stopped.
+inline const QString kOldLibraryKept = QStringLiteral("原来的电影数据库没有改变。");
 
+// Rebuilds the library from the folder layout: compacts the library file, fills new tables
+// beside the library in use by walking every main folder, and puts them in the library's place
+// at the end, in one step that readers see whole. Levels below a main folder: 1 genre folders,
+// 2 artist folders, 3 to 5 movie folders of the artist; deeper folders are not visited. A
+// folder's own files come before its sub-folders; a folder holding a DVD name marker is one DVD
+// movie. One build at a time fills a library; another one is refused.
 class LibraryBuild {
   public:
     // The observer hears of the walk from the thread that runs the build; it is told when the
-    // tables have been emptied, after which the library must be loaded again.
+    // new library is in place, after which the library must be loaded again.
     LibraryBuild(library::LibraryConnection& connection, BuildObserver& observer);
 
     // Runs the whole build; it closes the connection at its end, also after a failure.
@@ -65,7 +69,7 @@ class LibraryBuild {
     enum class Placement { InGenreFolder, BelowArtist };
     class FolderOnPath;
 
-    void emptyAndCompact();
+    void compact();
     void walkMainFolder(int index, const QString& mainFolder);
     void walkGenreFolder(const QString& path, const QString& name);
     void walkArtistFolder(const QString& path, const QString& name);

@@ -2,87 +2,58 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 #include "library/LibraryFiles.h"
 #include "library/LibrarySchema.h"
 #include "library/SqlConnectionScope.h"
+#include "platform/LogCategories.h"
 
 namespace reelvista::library {
 
 namespace {
 
-bool removeLeftover(const QString& target) {
-    const QFileInfo leftover(target);
-    if (!leftover.exists() && !leftover.isSymLink())
-        return true;
-    return QFile::remove(target);
-}
-
 bool exec(QSqlDatabase& database, const QString& statement) {
     return QSqlQuery(database).exec(statement);
 }
 
-// The copy is only read back by the copy over the database, which flushes what it writes to
-// the disk: the copy itself needs no flushes of its own. It takes the library's page size
-// (older files may have others) and is left in write-ahead-log mode, the mode the library is
-// opened in, so the first opening after the compaction need not switch it with a flushed
-// journal of its own.
-bool writeCompactedCopy(const QString& databaseFile, const QString& target) {
-    {
-        SqlConnectionScope scope;
-        QSqlDatabase& database = scope.database();
-        database.setDatabaseName(databaseFile);
-        if (!database.open() || !exec(database, QStringLiteral("PRAGMA synchronous = OFF")) ||
-            !exec(database, QStringLiteral("PRAGMA page_size = %1").arg(kLibraryPageSize)))
-            return false;
-        QSqlQuery query(database);
-        if (!query.prepare(QStringLiteral("VACUUM INTO ?")))
-            return false;
-        query.addBindValue(target);
-        if (!query.exec())
-            return false;
-    }
-    SqlConnectionScope scope;
-    QSqlDatabase& copy = scope.database();
-    copy.setDatabaseName(target);
-    return copy.open() && exec(copy, QStringLiteral("PRAGMA synchronous = OFF")) &&
-           exec(copy, QStringLiteral("PRAGMA journal_mode = WAL"));
+QString pragma(QSqlDatabase& database, const QString& name) {
+    QSqlQuery query(database);
+    return query.exec(QStringLiteral("PRAGMA ") + name) && query.next() ? query.value(0).toString()
+                                                                        : QString();
 }
 
-// Replaces the database in one step: a reader never sees a half-copied file, and a failed
-// copy leaves the old file in place.
-bool copyOver(const QString& source, const QString& destination) {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile output(destination);
-    // Unbuffered, a write that fails says so itself, and commit() keeps the old file.
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    constexpr qint64 kChunk = 1 << 20;
-    while (!input.atEnd()) {
-        const QByteArray chunk = input.read(kChunk);
-        if (chunk.isEmpty() || output.write(chunk) != chunk.size())
-            return false;
-    }
-    return output.commit();
+// The page size changes only through a compaction outside the write-ahead log, which needs the
+// file to itself; with other readers about it keeps its size.
+void takeLibraryPageSize(QSqlDatabase& database) {
+    if (pragma(database, QStringLiteral("page_size")).toInt() == kLibraryPageSize)
+        return;
+    if (pragma(database, QStringLiteral("journal_mode = DELETE")) != QLatin1String("delete"))
+        return;
+    exec(database, QStringLiteral("PRAGMA page_size = %1").arg(kLibraryPageSize));
 }
 
 }  // namespace
 
 bool compactLibraryFile(const QString& databaseFile) {
-    const QString target = compactionTargetFor(databaseFile);
-    if (!removeLeftover(target))
-        return false;
+    // Earlier versions compacted into a copy beside the library; one left by a crash goes.
+    const QString leftover = compactionTargetFor(databaseFile);
+    if (QFileInfo(leftover).isFile() && !QFile::remove(leftover))
+        qCWarning(lcLibrary) << "cannot remove" << leftover;
     // Opening a missing file would create an empty one.
     if (!QFileInfo(databaseFile).isFile())
         return false;
-    const bool compacted =
-        writeCompactedCopy(databaseFile, target) && copyOver(target, databaseFile);
-    // The copy has served its purpose, or failed; either way it is not left beside the library.
-    QFile::remove(target);
+    SqlConnectionScope scope;
+    QSqlDatabase& database = scope.database();
+    database.setDatabaseName(databaseFile);
+    // Readers never hold it up; only another writer does, which a build does not wait for long.
+    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+    if (!database.open())
+        return false;
+    takeLibraryPageSize(database);
+    const bool compacted = exec(database, QStringLiteral("VACUUM"));
+    // The library is read and written in write-ahead-log mode; the compaction may have left it.
+    exec(database, QStringLiteral("PRAGMA journal_mode = WAL"));
     return compacted;
 }
 

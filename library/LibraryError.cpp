@@ -1,5 +1,6 @@
 #include "library/LibraryError.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 
 #include <utility>
@@ -71,18 +72,58 @@ QString explanationOf(const QSqlError& error) {
     }
 }
 
-}  // namespace
+struct ServerExplanation {
+    QString text;
+    LibraryError::Reason reason = LibraryError::Reason::Other;
+};
 
-LibraryError::LibraryError(const QString& text)
-    : std::runtime_error(text.toStdString()), text_(text) {}
+// What a PostgreSQL server's error code (SQLSTATE) tells the user. A connection that is no
+// longer open after the error was lost, whatever the code says.
+ServerExplanation serverExplanationOf(const QSqlError& error, bool stillOpen) {
+    const QString code = error.nativeErrorCode();
+    using Reason = LibraryError::Reason;
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+        code == QLatin1String("57P02") || code == QLatin1String("57P03") || !stillOpen)
+        return {kServerLostExplanation, Reason::ServerAway};
+    if (code == QLatin1String("28000") || code == QLatin1String("28P01"))
+        return {kLoginRefusedExplanation, Reason::LoginRefused};
+    if (code == QLatin1String("53100"))
+        return {QStringLiteral("电影数据库服务器的磁盘已满，电影数据库不能写入。"), Reason::Other};
+    if (code == QLatin1String("53300"))
+        return {QStringLiteral("电影数据库服务器的连接数已满，请稍后再试。"), Reason::Other};
+    if (code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
+        code == QLatin1String("40001"))
+        return {QStringLiteral("电影数据库正被另一个程序使用，请稍后再试。"), Reason::Other};
+    if (code == QLatin1String("42501") || code == QLatin1String("25006"))
+        return {QStringLiteral("电影数据库服务器不允许这个用户写入电影数据库。"), Reason::Other};
+    return {};
+}
 
-void throwSqlError(const QSqlError& error, const QString& whatFailed) {
+[[noreturn]] void throwWithExplanation(const QSqlError& error, const QString& whatFailed,
+                                       const QString& explanation, LibraryError::Reason reason) {
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = whatFailed;
     qCWarning(lcLibrary).noquote() << whatFailed << "(" << error.nativeErrorCode() << "):" << text;
-    const QString explanation = explanationOf(error);
-    throw LibraryError(explanation.isEmpty() ? text : explanation + QLatin1Char('\n') + text);
+    throw LibraryError(explanation.isEmpty() ? text : explanation + QLatin1Char('\n') + text,
+                       reason);
+}
+
+}  // namespace
+
+LibraryError::LibraryError(const QString& text, Reason reason)
+    : std::runtime_error(text.toStdString()), text_(text), reason_(reason) {}
+
+void throwSqlError(const QSqlError& error, const QString& whatFailed) {
+    throwWithExplanation(error, whatFailed, explanationOf(error), LibraryError::Reason::Other);
+}
+
+void throwSqlError(const QSqlError& error, const QString& whatFailed,
+                   const QSqlDatabase& database) {
+    if (database.driverName() != QLatin1String("QPSQL"))
+        throwSqlError(error, whatFailed);
+    const ServerExplanation explanation = serverExplanationOf(error, database.isOpen());
+    throwWithExplanation(error, whatFailed, explanation.text, explanation.reason);
 }
 
 QString withDiskState(const QString& text, const QString& databaseFile) {

@@ -12,11 +12,14 @@ void LibraryQuery::open(const QString& statement) {
     if (!connection_.isOpen())
         throw LibraryError(QStringLiteral("数据库没有打开"));
     QSqlQuery& query = query_.emplace(connection_.database());
-    query.setForwardOnly(true);
+    // A server's client reads a forward-only query's rows as they come, and drops them when the
+    // next query on the connection starts: the tree reads several side by side, so a server's
+    // rows are taken in whole.
+    query.setForwardOnly(!connection_.isServer());
     if (!query.exec(statement)) {
         const QSqlError error = query.lastError();
         close();
-        throwSqlError(error, QStringLiteral("数据库语句失败"));
+        throwSqlError(error, QStringLiteral("数据库语句失败"), connection_.database());
     }
 }
 
@@ -29,7 +32,7 @@ bool LibraryQuery::next() {
     if (query_->lastError().type() != QSqlError::NoError) {
         const QSqlError error = query_->lastError();
         close();
-        throwSqlError(error, QStringLiteral("数据库语句失败"));
+        throwSqlError(error, QStringLiteral("数据库语句失败"), connection_.database());
     }
     return false;
 }

@@ -11,7 +11,8 @@ namespace reelvista::library {
 // Reads the whole library as the tree shows it: genres in display order, under each its
 // artists with their movies, then the genre's movies without an artist. The library is read in
 // one pass of a fixed number of statements, whatever the number of genres and artists, inside
-// one read transaction. It opens a connection of its own and must be used in one thread.
+// one read transaction: a build that replaces the library meanwhile is seen whole or not at all.
+// It opens a connection of its own and must be used in one thread.
 class LibraryTreeReader {
   public:
     struct Hooks {
@@ -24,6 +25,7 @@ class LibraryTreeReader {
     };
 
     LibraryTreeReader(const QString& databaseFile, Hooks hooks);
+    LibraryTreeReader(const LibraryLocation& location, Hooks hooks);
 
     // Throws LibraryError when the database fails: the genres read until then have been handed
     // on, and the one being read is handed on with what it had.
@@ -32,6 +34,7 @@ class LibraryTreeReader {
   private:
     class Rows;
 
+    void readServerRows(int total);
     void readGenre(TreeGenre& genre, qint64 genreId, Rows& artistMovies, Rows& artistNames,
                    Rows& artistlessMovies);
     static QString artistName(Rows& artistNames, qint64 artistId);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
-#include <chrono>
 #include <optional>
 
+#include "library/LibrarySchema.h"
 #include "library/MovieRow.h"
 
 namespace reelvista::library {
@@ -16,54 +19,28 @@ class LibraryConnection;
 inline constexpr int kFallbackGenreId = 1;
 inline constexpr int kFallbackArtistId = 0;
 
-// Deletes every row of Movie, Artist and Genre, in that order, on the open connection.
-// Throws LibraryError.
-void emptyLibrary(LibraryConnection& connection);
-
-class LibraryWriter;
-
-// How long a write transaction may stay open before the folder that ends next commits it.
-inline constexpr std::chrono::milliseconds kCommitSpan{100};
-
-// One folder's rows (its genre or artist row and its movie rows), always inside one write
-// transaction of the writer. Consecutive folders share a transaction, which is committed at
-// the end of the first folder that ends once it has been open for the writer's commit span:
-// a commit per folder would cost more than the rows themselves, and a crash still loses only
-// whole folders of the last moments. Leaving a folder early (a failing insert ends a build)
-// commits what was written so far.
-class FolderTransaction {
-  public:
-    // Throws LibraryError.
-    explicit FolderTransaction(LibraryWriter& writer);
-    ~FolderTransaction();
-
-    FolderTransaction(const FolderTransaction&) = delete;
-    FolderTransaction& operator=(const FolderTransaction&) = delete;
-
-    // The folder is complete. Throws LibraryError when a due commit fails.
-    void commit();
-
-  private:
-    LibraryWriter& writer_;
-    bool open_ = true;
-};
-
-// The builder's statements for filling the library, prepared once on the open connection.
-// It must not outlive that opening of the connection.
+// The builder's statements for filling a set of library tables, prepared once on the open
+// connection; it must not outlive that opening of the connection. It writes in whatever
+// transaction the connection is in. On a server, where every statement is a trip over the
+// network, movie rows are sent a few thousand at a time: flush() sends those still held.
 class LibraryWriter {
   public:
+    enum class Tables {
+        // Tables that may hold rows already, and that others may write.
+        Shared,
+        // Tables made empty for this writer, which alone fills them (a build's new tables). On
+        // a server the identities are then given here, and the genre and artist rows travel
+        // with the movies' instead of one trip over the network each.
+        OwnNew,
+    };
+
     // Throws LibraryError when a statement cannot be prepared (a table is missing, say).
     explicit LibraryWriter(LibraryConnection& connection,
-                           std::chrono::milliseconds commitSpan = kCommitSpan);
-    // Commits what is still uncommitted; finish() reports when that fails.
-    ~LibraryWriter();
+                           const LibraryTables& tables = kLibraryTables,
+                           Tables kind = Tables::Shared);
 
     LibraryWriter(const LibraryWriter&) = delete;
     LibraryWriter& operator=(const LibraryWriter&) = delete;
-
-    FolderTransaction beginFolder() { return FolderTransaction(*this); }
-    // Commits the open transaction, if any. Throws LibraryError.
-    void finish();
 
     // The genre's identity, adding a row for the name when there is none; kFallbackGenreId
     // when the row could not be added. Throws LibraryError when the lookup fails.
@@ -71,36 +48,69 @@ class LibraryWriter {
     // The artist's identity, adding a row linked to the genre when there is none of that name
     // in any genre; kFallbackArtistId when the row could not be added.
     int findOrAddArtist(const QString& name, int genreId);
-    // Throws LibraryError when the row is refused.
+    // Throws LibraryError when the row is refused (on a server: when a batch is refused).
     void addMovie(const MovieRow& row);
+    // Sends the rows still held. Throws LibraryError.
+    void flush();
 
     int addedGenres() const { return addedGenres_; }
     int addedArtists() const { return addedArtists_; }
 
   private:
-    friend class FolderTransaction;
-
-    void beginTransaction();
-    void endFolder();
-    bool commitOpenTransaction();
-
     struct Owner {
         int swanId = 0;
         std::optional<int> yyId;
         friend bool operator==(const Owner&, const Owner&) = default;
     };
 
+    // The movies held for the server, one list per field.
+    struct MovieBatch {
+        QStringList paths;
+        QStringList titles;
+        QStringList swanIds;
+        QStringList yyIds;
+        QStringList serials;
+        qsizetype size() const { return paths.size(); }
+        void clear();
+    };
+
+    // The genres or artists held for the server: identity, name, and the genre of an artist.
+    struct NameBatch {
+        QStringList ids;
+        QStringList names;
+        QStringList genreIds;
+        qsizetype size() const { return ids.size(); }
+        void clear();
+    };
+
+    struct Found {
+        int id = 0;
+        bool added = false;
+    };
+
     std::optional<int> firstIdNamed(QSqlQuery& lookup, const QString& name);
+    Found serverFindOrAdd(QSqlQuery& statement, const QVariantList& values);
+    int addOwnName(QHash<QString, int>& ids, NameBatch& batch, const QString& name,
+                   std::optional<int> genreId);
+    void sendBatches();
+    void exec(QSqlQuery& statement);
 
     LibraryConnection& connection_;
-    std::chrono::milliseconds commitSpan_;
-    std::optional<std::chrono::steady_clock::time_point> transactionStart_;
+    LibraryTables tables_;
+    bool server_;
+    // The server's new tables get their identities from here.
+    bool ownIdentities_;
+    QHash<QString, int> genreIds_;
+    QHash<QString, int> artistIds_;
+    NameBatch genres_;
+    NameBatch artists_;
     QSqlQuery genreByName_;
     QSqlQuery addGenre_;
     QSqlQuery artistByName_;
     QSqlQuery addArtist_;
     QSqlQuery addMovie_;
     std::optional<Owner> boundOwner_;
+    MovieBatch batch_;
     int addedGenres_ = 0;
     int addedArtists_ = 0;
 };

@@ -9,6 +9,9 @@ packages=(
   g++ cmake ninja-build pkg-config clang-format
   # interface and database
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  # a library kept on a PostgreSQL server: Qt's driver for the program, and the server that the
+  # tests and benchmarks start for themselves (its psql reads the benchmarks' reference rows)
+  libqt6sql6-psql postgresql
   # Qt's own texts (dialog buttons, the file dialog) in Chinese
   qt6-translations-l10n
   # Qt's Wayland platform: the program on a Wayland session (Debian 12's default desktop)

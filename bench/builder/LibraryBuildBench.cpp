@@ -5,10 +5,8 @@
 //
 //   bench_library_build [--movies N] [--rounds R] [--keep]
 //
-// N movies (default 100,000) as 50 genres x N/500 artists x 10 movies, every tenth artist
-// with its movies one folder deeper, plus per genre three movies directly in the genre folder
-// and one DVD folder. Each round runs the reference and the build; the median of the rounds
-// counts, and their spread shows how noisy the machine was.
+// N movies (default 100,000) in the layout of SyntheticFolders.h. Each round runs the reference and
+// the build; the median of the rounds counts, and their spread shows how noisy the machine was.
 //
 // Then the same library is built once from the builder window, as a user builds it (with the
 // window's pauses between the folders), and the longest time the window's thread did not
@@ -30,10 +28,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "bench/BenchSupport.h"
+#include "bench/builder/SyntheticFolders.h"
 #include "builder/BuildCommand.h"
 #include "builder/BuilderPrompts.h"
 #include "builder/TForm_Auto.h"
@@ -47,11 +43,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using reelvista::bench::generateLibrary;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kGenres = 50;
-constexpr int kMoviesPerArtist = 10;
-constexpr int kMoviesInGenreFolder = 3;
 
 struct Options {
     int movies = 100000;
@@ -78,41 +71,6 @@ bool parse(int argc, char** argv, Options& options) {
         }
     }
     return true;
-}
-
-void touchFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0)
-        ::close(fd);
-}
-
-// Writes the library and returns the number of movies the build must find.
-int generateLibrary(const fs::path& root, int movies) {
-    const int artistsPerGenre = std::max(1, movies / (kGenres * kMoviesPerArtist));
-    int expected = 0;
-    for (int g = 0; g < kGenres; ++g) {
-        const fs::path genre = root / ("Genre " + std::to_string(g));
-        fs::create_directories(genre);
-        for (int m = 0; m < kMoviesInGenreFolder; ++m)
-            touchFile(genre / ("Loose movie " + std::to_string(m) + ".mkv"));
-        expected += kMoviesInGenreFolder;
-        for (int a = 0; a < artistsPerGenre; ++a) {
-            const fs::path artist =
-                genre / ("Artist " + std::to_string(g) + "-" + std::to_string(a));
-            const fs::path folder = a % 10 == 9 ? artist / "Season 1" : artist;
-            fs::create_directories(folder);
-            for (int m = 0; m < kMoviesPerArtist; ++m)
-                touchFile(folder / ("Movie " + std::to_string(m) + ".mkv"));
-            expected += kMoviesPerArtist;
-        }
-        const fs::path dvd = genre / ("Artist " + std::to_string(g) + "-0") / "VIDEO_TS";
-        fs::create_directories(dvd);
-        for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB"})
-            touchFile(dvd / name);
-        touchFile(dvd / ("_Disc " + std::to_string(g) + ".DVD"));
-        expected += 1;
-    }
-    return expected;
 }
 
 struct Spread {

@@ -239,22 +239,41 @@ TEST_F(LibrarySearchTest, SlashInTheTreeMovesToTheBox) {
     EXPECT_EQ(shownTitles(), (QStringList{"English", "Beyoncé", "Halo"}));
 }
 
-// Typed before the library is read, a query answers once the index is ready.
+// Typed while the library is read again, a query answers from the library shown until the new
+// one has come, and once its index is ready from the new one; a reload while the results show
+// keeps them until the library answers, and the results of the new library come after it.
 TEST_F(LibrarySearchTest, AQueryTypedBeforeTheIndexIsReadyAnswersWhenItIs) {
-    ASSERT_TRUE(waitUntil([&] { return !pane().libraryBusy(); }));
+    load();
+    ASSERT_EQ(pane().moviePaths().size(), 8);
+    const auto answeredFromTheNewLibrary = [&] {
+        return waitUntil([&] { return !pane().libraryBusy() && view()->model() == results(); });
+    };
+    const auto addSweetHoney = [&](int serial) {
+        dm_.A22D1O1Cao1n1.open();
+        QSqlQuery query(dm_.A22D1O1Cao1n1.database());
+        query.prepare(
+            "INSERT INTO Movie (FilePath, SongName, SwanID, Serial) VALUES (?, ?, 11, ?)");
+        query.addBindValue(tone_);
+        query.addBindValue(QStringLiteral("甜蜜蜜 %1").arg(serial));
+        query.addBindValue(serial);
+        EXPECT_TRUE(query.exec());
+        dm_.A22D1O1Cao1n1.close();
+    };
+    addSweetHoney(9);
     pane().UpdateMovielist();
     box()->setText(QStringLiteral("tianmi"));
-    EXPECT_EQ(count()->text(), QStringLiteral("正在准备搜索…"));
-    EXPECT_EQ(view()->model(), tree());
-    ASSERT_TRUE(waitUntil([&] { return view()->model() == results(); }));
-    EXPECT_EQ(shownTitles(), (QStringList{"国语", "邓丽君", "甜蜜蜜"}));
-    EXPECT_EQ(count()->text(), QStringLiteral("找到 1 个"));
+    // Nothing of the new library has been read yet: the tree is the one shown before.
+    EXPECT_TRUE(pane().libraryBusy());
+    EXPECT_EQ(pane().moviePaths().size(), 8);
+    ASSERT_TRUE(answeredFromTheNewLibrary());
+    EXPECT_EQ(shownTitles(), (QStringList{"国语", "邓丽君", "甜蜜蜜", "甜蜜蜜 9"}));
+    EXPECT_EQ(count()->text(), QStringLiteral("找到 2 个"));
 
-    // A reload while the results show gives the tree back, and the results come again.
+    addSweetHoney(10);
     pane().UpdateMovielist();
-    EXPECT_EQ(view()->model(), tree());
-    ASSERT_TRUE(waitUntil([&] { return view()->model() == results(); }));
-    EXPECT_EQ(shownTitles(), (QStringList{"国语", "邓丽君", "甜蜜蜜"}));
+    EXPECT_EQ(view()->model(), results());
+    ASSERT_TRUE(answeredFromTheNewLibrary());
+    EXPECT_EQ(shownTitles(), (QStringList{"国语", "邓丽君", "甜蜜蜜", "甜蜜蜜 9", "甜蜜蜜 10"}));
 }
 
 // A query many movies match shows the best thousand and says how many there are.

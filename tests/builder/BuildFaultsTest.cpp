@@ -1,7 +1,7 @@
 // The library file in a bad state when a build starts or while it runs: damaged, locked by
 // another writer, on a read-only or a full disk, and the headless build killed half-way. The
-// build must stop with a message that says what is wrong, and the file must still open with
-// what was committed.
+// build must stop with a message that says what is wrong, and the file must still open with the
+// library it held before.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -97,25 +97,6 @@ int checkWholeFolders(BuildFixture& fixture, int moviesPerGenre) {
     return static_cast<int>(genres.size());
 }
 
-// The number of movies a reader sees in the library now; -1 while it cannot tell.
-int storedMovies(const QString& databaseFile) {
-    const QString name = QStringLiteral("movie-counter");
-    int count = -1;
-    {
-        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        reader.setDatabaseName(databaseFile);
-        reader.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (QFileInfo::exists(databaseFile) && reader.open()) {
-            QSqlQuery query(reader);
-            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM Movie")) && query.next())
-                count = query.value(0).toInt();
-        }
-        reader.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return count;
-}
-
 struct DamageCase {
     const char* name;
     // The damaged file, made from a good library's bytes.
@@ -203,35 +184,38 @@ TEST(BuildFaultsTest, ALibraryOnAReadOnlyDiskStopsTheBuildAndStaysAsItWas) {
     EXPECT_EQ(readAll(fixture.databaseFile()), before);
 }
 
-TEST(BuildFaultsTest, AFullDiskStopsTheBuildAndKeepsTheFoldersCommittedSoFar) {
+TEST(BuildFaultsTest, AFullDiskStopsTheBuildAndKeepsTheOldLibrary) {
     constexpr int kMovies = 20;
     BuildFixture fixture;
     fixture.tree.make(genreFolders(
         200, kMovies, QStringLiteral(" with a long name so that the rows need many pages")));
+    fixture.tree.make({"old/G0000 old/a.mkv", "old/G0001 old/b.mkv"});
     test::ScratchMount disk(fixture.tree.path(QStringLiteral("lib")), 256 * 1024);
     ASSERT_TRUE(disk.mounted()) << "cannot mount a scratch disk: " << disk.error();
+    ASSERT_EQ(fixture.build({"old"}).outcome, BuildResult::Outcome::Finished);
 
-    // Pauses between the folders let the writer commit as it goes, as on a slow disk.
-    BuildSettings settings;
-    settings.mainFolders = {fixture.tree.path(QStringLiteral("m"))};
-    settings.pauses.beforeGenreOrArtistFolder = 5ms;
-    const BuildResult result = LibraryBuild(fixture.connection, fixture.observer).run(settings);
+    const BuildResult result = fixture.build({"m"});
     EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
     EXPECT_TRUE(result.errorText.startsWith(kDiskFull)) << result.errorText.toStdString();
+    EXPECT_TRUE(result.errorText.endsWith(kOldLibraryKept)) << result.errorText.toStdString();
     EXPECT_FALSE(fixture.connection.isOpen());
+    EXPECT_EQ(checkWholeFolders(fixture, 1), 2);
+    EXPECT_EQ(fixture.genres(), (QStringList{"G0000 old", "G0001 old"}));
 
-    const int genres = checkWholeFolders(fixture, kMovies);
-    std::cout << "[ figures  ] the full disk held " << genres << " of 200 genre folders\n";
-    EXPECT_GT(genres, 0);
-    EXPECT_LT(genres, 200);
+    // Once there is room again, the next build replaces the library.
+    fixture.tree.make({"n/G0000 new/c.mkv"});
+    ASSERT_EQ(fixture.build({"n"}).outcome, BuildResult::Outcome::Finished);
+    EXPECT_EQ(fixture.movies(), QStringList{"1|n/G0000 new/c.mkv|c|-|G0000 new"});
 }
 
 // The headless build killed with SIGKILL in the middle of its walk.
-TEST(BuildFaultsTest, ABuildKilledHalfWayLeavesALibraryWithTheFoldersCommittedSoFar) {
+TEST(BuildFaultsTest, ABuildKilledHalfWayLeavesTheOldLibraryWhole) {
     constexpr int kGenres = 1500;
     BuildFixture fixture;
     fixture.tree.make(genreFolders(
         kGenres, 1, QStringLiteral(" a long folder name that fills the progress lines faster")));
+    fixture.tree.make({"old/G0000 old/a.mkv", "old/G0001 old/b.mkv", "old/G0002 old/c.mkv"});
+    ASSERT_EQ(fixture.build({"old"}).outcome, BuildResult::Outcome::Finished);
 
     const QByteArray program = QByteArrayLiteral(REELVISTA_BUILD_COMMAND);
     const QByteArray database = QFile::encodeName(fixture.databaseFile());
@@ -254,18 +238,20 @@ TEST(BuildFaultsTest, ABuildKilledHalfWayLeavesALibraryWithTheFoldersCommittedSo
     }
     ::close(progress[1]);
 
-    // The test reads the progress slowly, which holds the build to a walking pace, until the
-    // library shows committed movies; then it reads no more, the pipe fills, the build waits
-    // in the middle of its walk and is killed there.
-    int stored = 0;
+    // The test reads the progress until a tenth of the genre folders have been walked; then it
+    // reads no more, the pipe fills, the build waits in the middle of its walk and is killed
+    // there.
+    QByteArray read;
     char buffer[4096];
     const auto start = std::chrono::steady_clock::now();
-    while (stored <= 0 && std::chrono::steady_clock::now() - start < 60s) {
+    while (read.count('\n') < kGenres / 10 && std::chrono::steady_clock::now() - start < 60s) {
         pollfd ready{progress[0], POLLIN, 0};
-        if (::poll(&ready, 1, 100) > 0 && ::read(progress[0], buffer, sizeof buffer) <= 0)
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        const ssize_t got = ::read(progress[0], buffer, sizeof buffer);
+        if (got <= 0)
             break;  // the build has ended
-        std::this_thread::sleep_for(50ms);
-        stored = storedMovies(fixture.databaseFile());
+        read.append(buffer, got);
     }
     std::this_thread::sleep_for(300ms);
     int status = 0;
@@ -273,15 +259,15 @@ TEST(BuildFaultsTest, ABuildKilledHalfWayLeavesALibraryWithTheFoldersCommittedSo
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     ::close(progress[0]);
-    ASSERT_GT(stored, 0) << "no movie was committed";
     ASSERT_TRUE(stillRunning) << "the build ended before it could be killed";
+    const int walked = int(read.count('\n'));
+    std::cout << "[ figures  ] killed after " << walked << " of " << kGenres << " genre folders\n";
+    ASSERT_GE(walked, kGenres / 10);
 
-    const int genres = checkWholeFolders(fixture, 1);
-    std::cout << "[ figures  ] killed after " << genres << " of " << kGenres << " genre folders\n";
-    EXPECT_GT(genres, 0);
-    EXPECT_LT(genres, kGenres);
+    EXPECT_EQ(checkWholeFolders(fixture, 1), 3);
+    EXPECT_EQ(fixture.genres(), (QStringList{"G0000 old", "G0001 old", "G0002 old"}));
 
-    // The next build starts from that file as from any other.
+    // The next build starts from that file as from any other: the killed build's lock is gone.
     fixture.tree.make({"n/G/a.mkv"});
     ASSERT_EQ(fixture.build({"n"}).outcome, BuildResult::Outcome::Finished);
     EXPECT_EQ(fixture.movies(), QStringList{"1|n/G/a.mkv|a|-|G"});

@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <functional>
+
 #include "builder/BuildObserver.h"
 #include "builder/LibraryBuild.h"
 #include "library/LibraryConnection.h"
@@ -17,13 +19,17 @@ namespace reelvista::test {
 // Keeps what a build tells its window.
 class RecordingObserver : public builder::BuildObserver {
   public:
-    void mainFolderEntered(int index) override { mainFolders << index; }
+    void mainFolderEntered(int index) override {
+        mainFolders << index;
+        if (onMainFolderEntered)
+            onMainFolderEntered();
+    }
     void genreFoldersListed(const QStringList& folders) override { genreLists << folders; }
     void artistFoldersListed(const QStringList& folders) override { artistLists << folders; }
     void messageChanged(const QString& text) override { messages << text; }
     void noMainFolders(const QString& message) override { boxes << message; }
     void compactionFailed() override { ++beeps; }
-    void libraryEmptied() override { ++emptied; }
+    void libraryReplaced() override { ++replaced; }
     void libraryClosedAfterWalk() override { ++reopened; }
 
     QList<int> mainFolders;
@@ -33,8 +39,10 @@ class RecordingObserver : public builder::BuildObserver {
     QStringList boxes;
     int beeps = 0;
     int reopened = 0;
-    // How often the tables were emptied: the library must be loaded again after that.
-    int emptied = 0;
+    // How often a new library took the old one's place: it must be loaded again after that.
+    int replaced = 0;
+    // Runs on the build's thread as each main folder is entered, inside the build's transaction.
+    std::function<void()> onMainFolderEntered;
 };
 
 // A folder tree and a library file beside it, and what the build made of them.

@@ -342,7 +342,7 @@ TEST_F(BuilderBuildTest, AfterAFailedBuildTheGridShowsWhatTheLibraryHolds) {
 
 // The library and the settings file on a disk that fills up during the build: the build says
 // the disk is full, and the settings file written at the close on the full disk keeps what it
-// held.
+// held. The library is as it was, so the tree need not be loaded again.
 TEST_F(BuilderWindowFixture, AFullDiskFailsTheBuildWithItsNameAndKeepsTheSettingsFile) {
     const QString folder = programDir.filePath("disk");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -365,7 +365,7 @@ TEST_F(BuilderWindowFixture, AFullDiskFailsTheBuildWithItsNameAndKeepsTheSetting
     test::FolderTree tree;
     QStringList movies;
     for (int g = 0; g < 100; ++g)
-        for (int m = 0; m < 20; ++m)
+        for (int m = 0; m < 40; ++m)
             movies << QStringLiteral(
                           "m/Genre %1 with a long name to fill the pages/"
                           "movie %2 with a long name to fill the pages.mkv")
@@ -394,7 +394,7 @@ TEST_F(BuilderWindowFixture, AFullDiskFailsTheBuildWithItsNameAndKeepsTheSetting
     QFile file(settingsFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), stored);
-    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(reloads, 0);
 }
 
 struct BrokenLibraryCase {

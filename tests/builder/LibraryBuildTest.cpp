@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <unistd.h>
 
@@ -171,7 +172,7 @@ TEST(LibraryBuildTest, ReportsItsStepsAndLeavesTheLibraryBusy) {
     EXPECT_EQ(seen.artistLists, (QList<QStringList>{{root + "m1/G/A"}, {}, {}}));
     EXPECT_EQ(seen.beeps, 0);
     EXPECT_EQ(seen.reopened, 1);
-    EXPECT_EQ(seen.emptied, 1);
+    EXPECT_EQ(seen.replaced, 1);
     EXPECT_FALSE(fixture.connection.isOpen());
 }
 
@@ -197,16 +198,17 @@ TEST(LibraryBuildTest, AnEmptyMainFolderListOnlyShowsTheMessage) {
     BuildFixture fixture;
     fixture.tree.make({"m/G/a.mkv"});
     ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
-    fixture.observer.emptied = 0;
+    fixture.observer.replaced = 0;
     fixture.observer.messages.clear();
     EXPECT_EQ(fixture.build({}).outcome, BuildResult::Outcome::NoMainFolders);
     EXPECT_EQ(fixture.observer.boxes, QStringList{messages::kNoMainFolders});
     EXPECT_TRUE(fixture.observer.messages.isEmpty());
-    EXPECT_EQ(fixture.observer.emptied, 0);
+    EXPECT_EQ(fixture.observer.replaced, 0);
     EXPECT_EQ(fixture.movies(), QStringList{"1|m/G/a.mkv|a|-|G"});
 }
 
-// The compaction's copy is removed once it has served, and one left over is deleted first.
+// Nothing but the library is left beside it: no compaction copy (one that an earlier version
+// left is deleted), no lock, no log.
 TEST(LibraryBuildTest, NoCompactionTargetIsLeftBesideTheLibrary) {
     for (const bool leftOver : {false, true}) {
         SCOPED_TRACE(leftOver ? "left over" : "none before");
@@ -223,13 +225,35 @@ TEST(LibraryBuildTest, NoCompactionTargetIsLeftBesideTheLibrary) {
     }
 }
 
+// Another writer that holds the file while the compaction runs, and lets go of it once the
+// compaction has given up.
+class WriterDuringCompaction : public test::RecordingObserver {
+  public:
+    explicit WriterDuringCompaction(const QString& file) {
+        writer_.setDatabaseFile(file);
+        writer_.open();
+        EXPECT_TRUE(QSqlQuery(writer_.database()).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    void compactionFailed() override {
+        RecordingObserver::compactionFailed();
+        QSqlQuery(writer_.database()).exec(QStringLiteral("ROLLBACK"));
+        writer_.close();
+    }
+
+  private:
+    library::LibraryConnection writer_;
+};
+
 TEST(LibraryBuildTest, AFailingCompactionBeepsAndTheBuildGoesOn) {
     BuildFixture fixture;
-    // A folder with content in the target's place cannot be deleted.
-    fixture.tree.make({"m/G/a.mkv", "lib/New" + library::DBFileName + "/keep"});
-    ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
-    EXPECT_EQ(fixture.observer.beeps, 1);
-    EXPECT_EQ(fixture.observer.messages,
+    fixture.tree.make({"m/G/a.mkv"});
+    WriterDuringCompaction observer(fixture.databaseFile());
+    builder::BuildSettings settings;
+    settings.mainFolders = {fixture.tree.path("m")};
+    ASSERT_EQ(LibraryBuild(fixture.connection, observer).run(settings).outcome,
+              BuildResult::Outcome::Finished);
+    EXPECT_EQ(observer.beeps, 1);
+    EXPECT_EQ(observer.messages,
               (QStringList{messages::kCompacting, messages::kScanning, messages::kFinished}));
     EXPECT_EQ(fixture.movies(), QStringList{"1|m/G/a.mkv|a|-|G"});
 }
@@ -241,7 +265,7 @@ TEST(LibraryBuildTest, ADatabaseThatCannotBeCreatedStopsTheBuildWithItsText) {
     const BuildResult result = fixture.build({"m"});
     EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
     EXPECT_FALSE(result.errorText.isEmpty());
-    EXPECT_EQ(fixture.observer.emptied, 0);
+    EXPECT_EQ(fixture.observer.replaced, 0);
     EXPECT_FALSE(fixture.connection.isOpen());
 }
 
@@ -259,34 +283,47 @@ TEST(LibraryBuildTest, AFileThatIsNoDatabaseStopsTheBuildAndIsLeftAlone) {
     EXPECT_EQ(QFileInfo(fixture.databaseFile()).size(), 2048);
 }
 
-TEST(LibraryBuildTest, ARefusedStatementStopsTheBuildAndKeepsWhatWasWritten) {
+// Makes the build's new tables refuse some rows, from inside the build's transaction.
+void refuseInTheNewTables(BuildFixture& fixture, const QStringList& triggers) {
+    fixture.observer.onMainFolderEntered = [&fixture, triggers] {
+        for (const QString& trigger : triggers)
+            EXPECT_TRUE(QSqlQuery(fixture.connection.database()).exec(trigger))
+                << trigger.toStdString();
+    };
+}
+
+TEST(LibraryBuildTest, ARefusedStatementStopsTheBuildAndKeepsTheOldLibrary) {
     BuildFixture fixture;
     fixture.tree.make({"old/Old/o.mkv", "m/G/A/a.mkv", "m/G/A/b.mkv", "m/G/A/poison.mkv",
                        "m/G/A/z.mkv", "m/G/B/c.mkv"});
     ASSERT_EQ(fixture.build({"old"}).outcome, BuildResult::Outcome::Finished);
-    fixture.exec(QStringLiteral(
-        "CREATE TRIGGER NoPoison BEFORE INSERT ON Movie WHEN NEW.SongName = 'poison' "
-        "BEGIN SELECT RAISE(ABORT, 'movie refused'); END"));
+    refuseInTheNewTables(fixture,
+                         {"CREATE TRIGGER NoPoison BEFORE INSERT ON BuildMovie WHEN NEW.SongName = "
+                          "'poison' BEGIN SELECT RAISE(ABORT, 'movie refused'); END"});
     const BuildResult result = fixture.build({"m"});
     EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
     EXPECT_TRUE(result.errorText.contains(QLatin1String("movie refused")))
         << result.errorText.toStdString();
-    EXPECT_EQ(fixture.movies(), (QStringList{"1|m/G/A/a.mkv|a|A|-", "2|m/G/A/b.mkv|b|A|-"}));
-    EXPECT_EQ(fixture.genres(), QStringList{"G"});
-    EXPECT_EQ(fixture.artists(), QStringList{"A|G"});
-    EXPECT_EQ(fixture.observer.emptied, 2);
+    EXPECT_TRUE(result.errorText.endsWith(kOldLibraryKept)) << result.errorText.toStdString();
+    EXPECT_EQ(fixture.movies(), QStringList{"1|old/Old/o.mkv|o|-|Old"});
+    EXPECT_EQ(fixture.genres(), QStringList{"Old"});
+    EXPECT_EQ(fixture.artists(), QStringList{});
+    EXPECT_EQ(fixture.observer.replaced, 1);
     EXPECT_FALSE(fixture.connection.isOpen());
+    // Nothing of the failed build is left in the file.
+    EXPECT_EQ(
+        fixture.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'Build%'")),
+        QStringList{});
 }
 
 TEST(LibraryBuildTest, RefusedGenreAndArtistRowsGiveTheFallBackIdentities) {
     BuildFixture fixture;
     fixture.tree.make({"m/Bad/x.mkv", "m/Bad/Nobody/y.mkv", "m/Good/Nobody/z.mkv"});
-    fixture.exec(
-        QStringLiteral("CREATE TRIGGER NoBad BEFORE INSERT ON Genre WHEN NEW.name = "
-                       "'Bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    fixture.exec(
-        QStringLiteral("CREATE TRIGGER NoNobody BEFORE INSERT ON Artist WHEN NEW.name = "
-                       "'Nobody' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    refuseInTheNewTables(fixture,
+                         {"CREATE TRIGGER NoBad BEFORE INSERT ON BuildGenre WHEN NEW.name = "
+                          "'Bad' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                          "CREATE TRIGGER NoNobody BEFORE INSERT ON BuildArtist WHEN NEW.name = "
+                          "'Nobody' BEGIN SELECT RAISE(ABORT, 'refused'); END"});
     ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
     EXPECT_EQ(
         fixture.rows(QStringLiteral("SELECT SongName, SwanID, YYID FROM Movie ORDER BY Serial")),
@@ -295,10 +332,11 @@ TEST(LibraryBuildTest, RefusedGenreAndArtistRowsGiveTheFallBackIdentities) {
 }
 
 // A build stopped from outside (the program closing) ends as a failed build at the next folder
-// and keeps what it committed.
-TEST(LibraryBuildTest, ACancelledBuildStopsAtTheNextFolderAndKeepsWhatWasCommitted) {
+// and leaves the library as it was.
+TEST(LibraryBuildTest, ACancelledBuildStopsAtTheNextFolderAndKeepsTheOldLibrary) {
     BuildFixture fixture;
-    fixture.tree.make({"m/A/a.mkv", "m/B/b.mkv", "m/C/c.mkv"});
+    fixture.tree.make({"m/A/a.mkv", "m/B/b.mkv", "m/C/c.mkv", "old/Old/o.mkv"});
+    ASSERT_EQ(fixture.build({"old"}).outcome, BuildResult::Outcome::Finished);
     int asked = 0;
     builder::BuildSettings settings;
     settings.mainFolders = {fixture.tree.path("m")};
@@ -307,11 +345,11 @@ TEST(LibraryBuildTest, ACancelledBuildStopsAtTheNextFolderAndKeepsWhatWasCommitt
     settings.cancelled = [&] { return ++asked > 2; };
     const BuildResult result = LibraryBuild(fixture.connection, fixture.observer).run(settings);
     EXPECT_EQ(result.outcome, BuildResult::Outcome::Failed);
-    EXPECT_EQ(result.errorText, kBuildCancelled);
+    EXPECT_EQ(result.errorText, kBuildCancelled + QLatin1Char('\n') + kOldLibraryKept);
     EXPECT_EQ(result.movies, 1);
     EXPECT_FALSE(fixture.connection.isOpen());
-    EXPECT_EQ(fixture.genres().size(), 1);
-    EXPECT_EQ(fixture.movies().size(), 1);
+    EXPECT_EQ(fixture.genres(), QStringList{"Old"});
+    EXPECT_EQ(fixture.movies(), QStringList{"1|old/Old/o.mkv|o|-|Old"});
 }
 
 // Removes one genre folder as soon as the genre list is shown.

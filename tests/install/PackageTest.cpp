@@ -78,10 +78,10 @@ TEST_F(DebianPackage, DependsOnRuntimePackagesOnly) {
     // Linked, found by dpkg-shlibdeps, and loaded at run time.
     for (const char* name :
          {"libqt6widgets6", "libqt6sql6", "libgstreamer1.0-0", "libgstreamer-plugins-base1.0-0",
-          "libmediainfo0v5", "libdvdread8", "libbluray2", "libqt6sql6-sqlite", "qt6-wayland",
-          "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-plugins-bad",
-          "gstreamer1.0-plugins-ugly", "gstreamer1.0-libav", "gstreamer1.0-x", "gstreamer1.0-gl",
-          "fonts-noto-cjk", "qt6-translations-l10n"})
+          "libmediainfo0v5", "libdvdread8", "libbluray2", "libqt6sql6-sqlite", "libqt6sql6-psql",
+          "qt6-wayland", "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
+          "gstreamer1.0-plugins-bad", "gstreamer1.0-plugins-ugly", "gstreamer1.0-libav",
+          "gstreamer1.0-x", "gstreamer1.0-gl", "fonts-noto-cjk", "qt6-translations-l10n"})
         EXPECT_TRUE(has(QLatin1String(name))) << name << " in " << depends.toStdString();
     // A file name with emoji shows them instead of boxes.
     EXPECT_TRUE(field("Recommends").contains("fonts-noto-color-emoji"))

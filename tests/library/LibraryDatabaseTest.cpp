@@ -191,23 +191,18 @@ TEST_F(LibraryDatabaseTest, ALookupOnAMissingTableIsAnError) {
 
 TEST_F(LibraryDatabaseTest, MovieRowsCarryTheGenreOnlyWhenTheyLieInTheGenreFolder) {
     LibraryWriter writer(connection_);
-    {
-        FolderTransaction rows = writer.beginFolder();
-        writer.addMovie({QStringLiteral("/m/G/a.mkv"), QStringLiteral("a"), 0, 4, 1});
-        writer.addMovie({QStringLiteral("/m/G/A/b.mkv"), QStringLiteral("b"), 9, std::nullopt, 2});
-        rows.commit();
-    }
+    writer.addMovie({QStringLiteral("/m/G/a.mkv"), QStringLiteral("a"), 0, 4, 1});
+    writer.addMovie({QStringLiteral("/m/G/A/b.mkv"), QStringLiteral("b"), 9, std::nullopt, 2});
     EXPECT_EQ(rows(QStringLiteral("SELECT FilePath, SongName, SwanID, YYID, Serial FROM Movie")),
               (QStringList{"/m/G/a.mkv|a|0|4|1", "/m/G/A/b.mkv|b|9|NULL|2"}));
 }
 
-TEST_F(LibraryDatabaseTest, RowsAddedBeforeARefusedRowStay) {
+TEST_F(LibraryDatabaseTest, ARefusedMovieRowIsAnErrorWithTheDatabaseText) {
     exec(
         QStringLiteral("CREATE TRIGGER NoPoison BEFORE INSERT ON Movie WHEN NEW.SongName = "
                        "'poison' BEGIN SELECT RAISE(ABORT, 'movie refused'); END"));
     LibraryWriter writer(connection_);
     try {
-        FolderTransaction rows = writer.beginFolder();
         writer.findOrAddArtist(QStringLiteral("A"), 1);
         writer.addMovie({QStringLiteral("/a"), QStringLiteral("a"), 1, std::nullopt, 1});
         writer.addMovie({QStringLiteral("/p"), QStringLiteral("poison"), 1, std::nullopt, 2});
@@ -216,22 +211,9 @@ TEST_F(LibraryDatabaseTest, RowsAddedBeforeARefusedRowStay) {
         EXPECT_TRUE(error.text().contains(QLatin1String("movie refused")))
             << error.text().toStdString();
     }
+    // Outside a transaction of the caller's, each row stands alone.
     EXPECT_EQ(rows(QStringLiteral("SELECT SongName FROM Movie")), QStringList{"a"});
     EXPECT_EQ(rows(QStringLiteral("SELECT name FROM Artist")), QStringList{"A"});
-    // The transaction is over: a new folder can start one.
-    FolderTransaction next = writer.beginFolder();
-    next.commit();
-}
-
-TEST_F(LibraryDatabaseTest, EmptyingRemovesEveryRow) {
-    LibraryWriter writer(connection_);
-    const int genre = writer.findOrAddGenre(QStringLiteral("G"));
-    writer.findOrAddArtist(QStringLiteral("A"), genre);
-    writer.addMovie({QStringLiteral("/x"), QStringLiteral("x"), 0, genre, 1});
-    emptyLibrary(connection_);
-    EXPECT_EQ(rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM Genre) + (SELECT COUNT(*) FROM "
-                                  "Artist) + (SELECT COUNT(*) FROM Movie)")),
-              QStringList{"0"});
 }
 
 TEST(TreeStatementsTest, GiveTheLibraryInTreeOrderWithARowOfNullsWhereAGenreHasNone) {
@@ -251,7 +233,6 @@ TEST(TreeStatementsTest, GiveTheLibraryInTreeOrderWithARowOfNullsWhereAGenreHasN
         writer.addMovie({QStringLiteral("/d1"), QStringLiteral("d1"), 0, drama, 2});
         writer.addMovie({QStringLiteral("/b1"), QStringLiteral("b1"), b, std::nullopt, 3});
         writer.addMovie({QStringLiteral("/a2"), QStringLiteral("a2"), a, std::nullopt, 4});
-        writer.finish();
     }
     // Rows as "field|field|…", a null as "-"; movie row identities left out.
     const auto all = [](LibraryQuery& query, const QString& statement, QList<int> fields) {
@@ -312,78 +293,17 @@ TEST_F(LibraryDatabaseTest, ARowThatCannotBeReadIsAnErrorNotTheEnd) {
     EXPECT_FALSE(query.next());
 }
 
-// Reads the library through a second connection, which sees only committed rows.
-class WriteBatchTest : public LibraryDatabaseTest {
-  protected:
-    int committedMovies() {
-        LibraryConnection reader;
-        reader.setDatabaseFile(databaseFile());
-        reader.open();
-        QSqlQuery query(reader.database());
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM Movie")))
-            << query.lastError().text().toStdString();
-        const int count = query.next() ? query.value(0).toInt() : -1;
-        query.finish();
-        return count;
-    }
-
-    void addFolder(LibraryWriter& writer, int firstSerial) {
-        FolderTransaction rows = writer.beginFolder();
-        for (int serial = firstSerial; serial < firstSerial + 3; ++serial)
-            writer.addMovie({QStringLiteral("/m/%1").arg(serial), QString::number(serial), 1,
-                             std::nullopt, serial});
-        rows.commit();
-    }
-};
-
-TEST_F(WriteBatchTest, FoldersShareATransactionUntilItIsOldEnough) {
-    LibraryWriter writer(connection_, std::chrono::hours(1));
-    addFolder(writer, 1);
-    addFolder(writer, 4);
-    EXPECT_EQ(committedMovies(), 0);
-    writer.finish();
-    EXPECT_EQ(committedMovies(), 6);
-    addFolder(writer, 7);
-    EXPECT_EQ(committedMovies(), 6);
-}
-
-TEST_F(WriteBatchTest, AFolderThatEndsAfterTheSpanCommitsTheBatch) {
-    LibraryWriter writer(connection_, std::chrono::milliseconds(0));
-    addFolder(writer, 1);
-    EXPECT_EQ(committedMovies(), 3);
-    addFolder(writer, 4);
-    EXPECT_EQ(committedMovies(), 6);
-}
-
-TEST_F(WriteBatchTest, ALeftFolderAndAGoneWriterCommitWhatWasWritten) {
-    exec(
-        QStringLiteral("CREATE TRIGGER NoPoison BEFORE INSERT ON Movie WHEN NEW.SongName = "
-                       "'poison' BEGIN SELECT RAISE(ABORT, 'movie refused'); END"));
-    {
-        LibraryWriter writer(connection_, std::chrono::hours(1));
-        addFolder(writer, 1);
-        try {
-            FolderTransaction rows = writer.beginFolder();
-            writer.addMovie({QStringLiteral("/a"), QStringLiteral("a"), 1, std::nullopt, 4});
-            writer.addMovie({QStringLiteral("/p"), QStringLiteral("poison"), 1, std::nullopt, 5});
-            FAIL() << "the refused row was taken";
-        } catch (const LibraryError&) {
-        }
-        EXPECT_EQ(committedMovies(), 4);
-        addFolder(writer, 6);
-    }
-    EXPECT_EQ(committedMovies(), 7);
-}
-
 class CompactionTest : public LibraryDatabaseTest {
   protected:
     void fill(int movies) {
-        LibraryWriter writer(connection_);
-        FolderTransaction rows = writer.beginFolder();
-        for (int i = 1; i <= movies; ++i)
-            writer.addMovie({QStringLiteral("/movies/%1.mkv").arg(i).repeated(8),
-                             QString::number(i), 1, std::nullopt, i});
-        rows.commit();
+        exec(QStringLiteral("BEGIN"));
+        {
+            LibraryWriter writer(connection_);
+            for (int i = 1; i <= movies; ++i)
+                writer.addMovie({QStringLiteral("/movies/%1.mkv").arg(i).repeated(8),
+                                 QString::number(i), 1, std::nullopt, i});
+        }
+        exec(QStringLiteral("COMMIT"));
     }
     QString target() const { return compactionTargetFor(databaseFile()); }
 };
@@ -395,7 +315,6 @@ TEST_F(CompactionTest, CompactionShrinksTheFileAndKeepsItsRows) {
     const qint64 before = QFileInfo(databaseFile()).size();
     ASSERT_TRUE(compactLibraryFile(databaseFile()));
     EXPECT_LT(QFileInfo(databaseFile()).size(), before / 4);
-    // The copy is removed once it has been copied over the library.
     EXPECT_FALSE(QFile::exists(target()));
     connection_.open();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Movie")), QStringList{"10"});
@@ -411,14 +330,38 @@ TEST_F(CompactionTest, ALeftoverTargetIsDeletedFirst) {
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Movie")), QStringList{"3"});
 }
 
-TEST_F(CompactionTest, AFailingCompactionLeavesTheDatabaseUnchanged) {
+TEST_F(CompactionTest, ACompactionThatMeetsAnotherWriterFailsAndLeavesTheDatabaseUnchanged) {
     fill(3);
-    connection_.close();
+    exec(QStringLiteral("DELETE FROM Movie WHERE Serial = 2"));
+    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     const QByteArray before = contentOf(databaseFile());
-    // A folder in the target's place cannot be deleted as a file.
-    ASSERT_TRUE(QDir().mkpath(target() + QStringLiteral("/inside")));
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
     EXPECT_FALSE(compactLibraryFile(databaseFile()));
+    exec(QStringLiteral("ROLLBACK"));
+    connection_.close();
     EXPECT_EQ(contentOf(databaseFile()), before);
+}
+
+// Readers of the library go on reading the library as it was while it is compacted.
+TEST_F(CompactionTest, AReaderKeepsItsViewWhileTheFileIsCompacted) {
+    fill(2000);
+    exec(QStringLiteral("DELETE FROM Movie WHERE Serial > 1000"));
+    LibraryConnection reader;
+    reader.setDatabaseFile(databaseFile());
+    reader.open();
+    ASSERT_TRUE(reader.database().transaction());
+    QSqlQuery count(reader.database());
+    ASSERT_TRUE(count.exec(QStringLiteral("SELECT COUNT(*) FROM Movie")) && count.next());
+    ASSERT_EQ(count.value(0).toInt(), 1000);
+    count.finish();
+    connection_.close();
+    ASSERT_TRUE(compactLibraryFile(databaseFile()));
+    QSqlQuery rowsRead(reader.database());
+    ASSERT_TRUE(rowsRead.exec(QStringLiteral("SELECT SongName FROM Movie ORDER BY Serial")));
+    int read = 0;
+    while (rowsRead.next())
+        EXPECT_EQ(rowsRead.value(0).toString(), QString::number(++read));
+    EXPECT_EQ(read, 1000);
 }
 
 // A library written with other pages, as older files were, comes out of the compaction with

@@ -387,6 +387,40 @@ void delay() {
         shifted, 1000 * (shifted - plain));
 }
 
+// Rubber Band's LADSPA pitch shifter (package rubberband-ladspa), two semitones up, for the
+// comparison that chose the engine; null when it is not installed.
+ElementPtr rubberBandElement() {
+    ElementPtr bin = adoptFloating(gst_parse_bin_from_description(
+        "audioconvert ! ladspa-ladspa-rubberband-so-rubberband-pitchshifter-stereo semitones=2 ! "
+        "audioconvert",
+        TRUE, nullptr));
+    return bin;
+}
+
+void compareRubberBand() {
+    if (!rubberBandElement()) {
+        std::printf("Rubber Band (rubberband-ladspa) is not installed: no comparison\n");
+        return;
+    }
+    std::vector<double> keyed;
+    for (int round = 0; round < 3; ++round) {
+        ElementPtr element = rubberBandElement();
+        ElementPtr sink = fakeSink(false);
+        keyed.push_back(runToEnd(tonePipeline(kThirtySeconds, element.get(), sink.get()).get()));
+    }
+    ElementPtr forPurity = rubberBandElement();
+    const auto [hz, db] = purity(leftSamples(kToneForPurity, forPurity.get(), 0.5, 2.9));
+    ElementPtr forDelay = rubberBandElement();
+    const double plain = tickAt(nullptr);
+    const double shifted = tickAt(forDelay.get());
+    std::printf("for comparison, Rubber Band's LADSPA pitch shifter, two up\n");
+    std::printf("  CPU for 30 s of stereo 48 kHz             %7.3f s  (%.2f %% of one core)\n",
+                median(keyed), 100.0 * median(keyed) / 30.0);
+    std::printf("  purity                         %6.1f Hz  %6.1f dB\n", hz, db);
+    std::printf("  offset of the sound against its time stamps %+.1f ms\n",
+                1000 * (shifted - plain));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -406,5 +440,6 @@ int main(int argc, char** argv) {
     cpu(dir + "hd1080.mkv");
     spectrum();
     delay();
+    compareRubberBand();
     return 0;
 }

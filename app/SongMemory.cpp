@@ -143,9 +143,12 @@ void SongMemory::followPhase(const PlayerPhase& phase) {
 
 void SongMemory::applyBeforeRender() {
     current_ = remembering_ ? recalled(path_) : SongSettings{};
-    if (current_.semitones != 0 || current_.tempoPercent != playback::KeyTempo::kOwnTempo)
-        context_.keyTempo.setKeyTempo(
-            playback::KeyTempo::bounded(current_.semitones, current_.tempoPercent));
+    // An item whose speed is its own (a DVD) keeps its tempo, whatever was remembered.
+    const int tempo = context_.player.itemCapabilities().rateChanges
+                          ? current_.tempoPercent
+                          : playback::KeyTempo::kOwnTempo;
+    if (current_.semitones != 0 || tempo != playback::KeyTempo::kOwnTempo)
+        context_.keyTempo.setKeyTempo(playback::KeyTempo::bounded(current_.semitones, tempo));
 }
 
 void SongMemory::remember() {

@@ -403,7 +403,15 @@ void GstMediaGraph::requestState(GstState state, GraphState requested) {
 bool GstMediaGraph::play() {
     if (!playbin_)
         return false;
+    const bool fromStop = requested_ == GraphState::Stopped && rendered_;
     requestState(GST_STATE_PLAYING, GraphState::Playing);
+    // Started again after a stop, the item plays from its start at the tempo in force.
+    if (fromStop && source_ && tempoApplies() && keyTempo_.tempoPercent != KeyTempo::kOwnTempo) {
+        flushWaitsForPlay_ = false;
+        waitingSeekMs_.reset();
+        postFlush(std::nullopt);
+        return true;
+    }
     if (flushWaitsForPlay_ && source_) {
         flushWaitsForPlay_ = false;
         // Sent once the pipeline plays: the chosen stream is heard at once.

@@ -147,3 +147,24 @@ TEST_F(KeyTempoGraph, TheSpeedStepsStillChangeThePitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stopped and played again, the song starts from its beginning at the tempo in force.
+TEST_F(KeyTempoGraph, TheTempoHoldsAfterAStop) {
+    graph_.setKeyTempo({0, 80});
+    ASSERT_TRUE(renderAndWait(graph_, tone_));
+    ASSERT_TRUE(graph_.play());
+    reelvista::test::processEventsFor(500ms);
+    ASSERT_TRUE(graph_.stop());
+    reelvista::test::processEventsFor(300ms);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(graph_.play());
+    ASSERT_TRUE(waitUntil([&] { return graph_.pendingCommands() == 0; }));
+    reelvista::test::processEventsFor(2500ms);
+    EXPECT_NEAR(double(graph_.positionMs()) / double(clock.elapsed()), 0.8, 0.06);
+    EXPECT_TRUE(hears(kTone, 300ms)) << probe_.leftHz();
+}
+
+}  // namespace

@@ -71,6 +71,8 @@ class Player : public QObject {
     bool Stopped() const { return stopped_; }
     bool DvdMode() const { return item_.capabilities.dvdNavigation; }
     bool MultiStream() const { return item_.multiStream; }
+    // What the kind of the item that plays allows.
+    const playback::KindCapabilities& itemCapabilities() const { return item_.capabilities; }
     bool SeekDragging() const { return seekDragging_; }
     // The karaoke channel last chosen with the channel key: "S", "L" or "R".
     QString channelLetter() const { return channelLetter_; }

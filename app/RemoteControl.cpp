@@ -102,6 +102,18 @@ std::optional<Command> RemoteControl::commandOf(const keys::KeyAction& action) {
             return Command::MMExit1Click;
         case KeyCommand::Search:
             return Command::Edit_SearchFocus;
+        case KeyCommand::KeyUp:
+            return Command::Menu_KeyUpClick;
+        case KeyCommand::KeyDown:
+            return Command::Menu_KeyDownClick;
+        case KeyCommand::KeyOriginal:
+            return Command::Menu_KeyOriginalClick;
+        case KeyCommand::TempoUp:
+            return Command::Menu_TempoUpClick;
+        case KeyCommand::TempoDown:
+            return Command::Menu_TempoDownClick;
+        case KeyCommand::TempoOriginal:
+            return Command::Menu_TempoOriginalClick;
         case KeyCommand::VolumeUp:
         case KeyCommand::VolumeDown:
         case KeyCommand::None:

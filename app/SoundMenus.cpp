@@ -41,7 +41,10 @@ SoundMenus::SoundMenus(QMenu* playMenu, QMenu* videoPopup, Commands& commands, C
       balancer_(context.balancer) {
     setObjectName(QStringLiteral("SoundMenus"));
     for (int tag = 1; tag <= kVisibleAtStart; ++tag)
-        commands.add(soundItemCommand(tag), [this, tag] { MenuStreamClick(tag); });
+        commands.add(soundItemCommand(tag), [this, tag] {
+            MenuStreamClick(tag);
+            emit soundItemChosen(tag);
+        });
     fill(addSubmenu(playMenu, "MMVKaraoke", QStringLiteral("声音(&A)")), "MMenuStream", mainItems_);
     fill(addSubmenu(videoPopup, "Menu_ktvaudio", QStringLiteral("声音")), "MenuStream",
          popupItems_);
@@ -62,7 +65,10 @@ void SoundMenus::fill(QMenu* menu, const char* prefix, std::array<QAction*, kIte
             connect(item, &QAction::triggered, this,
                     [this, tag] { commands_.trigger(soundItemCommand(tag)); });
         else
-            connect(item, &QAction::triggered, this, [this, tag] { MenuStreamClick(tag); });
+            connect(item, &QAction::triggered, this, [this, tag] {
+                MenuStreamClick(tag);
+                emit soundItemChosen(tag);
+            });
         items.at(tag - 1) = item;
     }
 }

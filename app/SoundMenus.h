@@ -51,6 +51,10 @@ class SoundMenus : public QObject {
     // The check mark moves to the two items with the tag (none for another tag).
     void MenuCheckedGN(int tag);
 
+  signals:
+    // The user chose the item with the tag (from a menu or with a key).
+    void soundItemChosen(int tag);
+
   private:
     void followPhase(const PlayerPhase& phase);
     void fill(QMenu* menu, const char* prefix, std::array<QAction*, kItems>& items);

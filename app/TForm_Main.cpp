@@ -18,10 +18,12 @@
 #include "app/Commands.h"
 #include "app/DvdMenus.h"
 #include "app/HelpArea.h"
+#include "app/KeyTempoMenus.h"
 #include "app/LibraryPane.h"
 #include "app/PlayListView.h"
 #include "app/Player.h"
 #include "app/RemoteControl.h"
+#include "app/SongMemory.h"
 #include "app/SoundMenus.h"
 #include "app/StatusArea.h"
 #include "app/StatusPanels.h"
@@ -210,6 +212,11 @@ void TForm_Main::buildMenus() {
     popup->addSeparator();
     sound_ = new SoundMenus(play, popup, *commands_, {*player_, *MsPlayer1, audioPath_->balancer()},
                             this);
+    keyTempo_ = new KeyTempoMenus(play, popup, *commands_, {*player_, *MsPlayer1}, this);
+    songMemory_ = new SongMemory(reelvista::platform::programPaths().settingsFolder,
+                                 {*player_, *sound_, *keyTempo_, *commands_}, this);
+    songMemory_->addMenuItem(play);
+    connect(songMemory_, &SongMemory::storeWarning, this, &TForm_Main::showSongMemoryWarning);
     play->addSeparator();
     popup->addSeparator();
     dvd_->addPlayMenuItems(play);
@@ -385,6 +392,14 @@ void TForm_Main::showMissingFile(const QString& path, std::function<void()> clos
     box->setObjectName(QStringLiteral("MissingFileBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
+    box->open();
+}
+
+void TForm_Main::showSongMemoryWarning(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reelvista"), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("SongMemoryBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 

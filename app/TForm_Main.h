@@ -20,9 +20,11 @@ class AudioPath;
 class Commands;
 class DvdMenus;
 class HelpArea;
+class KeyTempoMenus;
 class LibraryPane;
 class Player;
 class RemoteControl;
+class SongMemory;
 class SoundMenus;
 class StatusArea;
 class StatusPanels;
@@ -85,6 +87,7 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     // What the player asks of the window.
     void showMissingFile(const QString& path, std::function<void()> closed) override;
     void showErrorBox(const QString& text) override;
+    void showSongMemoryWarning(const QString& text);
     void beep() override;
     int volumePosition() const override;
     void setPositionBar(int value) override;
@@ -106,6 +109,8 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     reelvista::app::LibraryPane* library_ = nullptr;
     reelvista::app::VideoArea* video_ = nullptr;
     reelvista::app::SoundMenus* sound_ = nullptr;
+    reelvista::app::KeyTempoMenus* keyTempo_ = nullptr;
+    reelvista::app::SongMemory* songMemory_ = nullptr;
     reelvista::app::DvdMenus* dvd_ = nullptr;
     reelvista::app::HelpArea* help_ = nullptr;
     reelvista::app::RemoteControl* remote_ = nullptr;

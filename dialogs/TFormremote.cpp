@@ -17,7 +17,8 @@ namespace reelvista::dialogs {
 
 namespace {
 
-constexpr QSize kClientSize(471, 396);
+// The first dialog's 471 × 396, taller by the rows of the key and tempo functions.
+constexpr QSize kClientSize(471, 396 + 6 * 24);
 constexpr int kRowSpacing = 24;
 constexpr int kFirstRowTop = 24;
 constexpr int kLabelLeft = 16;
@@ -40,7 +41,10 @@ constexpr DialogRow kShownRows[] = {
     {6, "Edit7", "Label7", "声道"},        {10, "Edit11", "Label11", "增加音量"},
     {11, "Edit12", "Label12", "减小音量"}, {8, "Edit9", "Label9", "显示播放列表"},
     {12, "Edit13", "Label13", "节目上移"}, {13, "Edit14", "Label14", "节目下移"},
-    {14, "Edit15", "Label15", "移除节目"},
+    {14, "Edit15", "Label15", "移除节目"}, {15, "Edit16", "Label16", "升调"},
+    {16, "Edit17", "Label17", "降调"},     {17, "Edit18", "Label18", "原调"},
+    {18, "Edit19", "Label19", "加快节奏"}, {19, "Edit20", "Label20", "减慢节奏"},
+    {20, "Edit21", "Label21", "原节奏"},
 };
 
 // What to type for each key of the remote, shown on the help page.
@@ -140,6 +144,12 @@ TFormremote::TFormremote(QString programFolder, QWidget* parent)
     Edit13 = edits_[12];
     Edit14 = edits_[13];
     Edit15 = edits_[14];
+    Edit16 = edits_[15];
+    Edit17 = edits_[16];
+    Edit18 = edits_[17];
+    Edit19 = edits_[18];
+    Edit20 = edits_[19];
+    Edit21 = edits_[20];
     const keys::RemoteKeyNames names = keys::RemoteKeyIni::missingFileNames();
     for (std::size_t i = 0; i < keys::kKeyFunctionCount; ++i)
         edits_[i]->setText(names[i]);

@@ -44,11 +44,17 @@ class TFormremote : public QDialog {
     QLineEdit* Edit13 = nullptr;
     QLineEdit* Edit14 = nullptr;
     QLineEdit* Edit15 = nullptr;
+    QLineEdit* Edit16 = nullptr;
+    QLineEdit* Edit17 = nullptr;
+    QLineEdit* Edit18 = nullptr;
+    QLineEdit* Edit19 = nullptr;
+    QLineEdit* Edit20 = nullptr;
+    QLineEdit* Edit21 = nullptr;
     QPushButton* Button1 = nullptr;
     QLabel* Lab_Saved = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
-    // The edit box of a row of the key-map file (0 to 14, the file's order).
+    // The edit box of a row of the key-map file (0 to 20, the file's order).
     QLineEdit* edit(std::size_t row) const { return edits_[row]; }
     // Whether the key map has been saved since the dialog was opened.
     bool hasSaved() const { return saved_; }

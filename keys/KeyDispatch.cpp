@@ -14,11 +14,13 @@ constexpr int kKeyL = 'L';
 constexpr int kKeyU = 'U';
 
 // When two functions share a key the earlier one here wins.
-constexpr std::array<KeyFunction, 10> kDispatchOrder{
-    KeyFunction::FullScreen,  KeyFunction::Stop,     KeyFunction::PlayPause,
-    KeyFunction::SlowPlay,    KeyFunction::FastPlay, KeyFunction::KaraokeChannel,
-    KeyFunction::PlayList,    KeyFunction::VolumeUp, KeyFunction::VolumeDown,
-    KeyFunction::ExitProgram,
+constexpr std::array<KeyFunction, 16> kDispatchOrder{
+    KeyFunction::FullScreen,    KeyFunction::Stop,     KeyFunction::PlayPause,
+    KeyFunction::SlowPlay,      KeyFunction::FastPlay, KeyFunction::KaraokeChannel,
+    KeyFunction::PlayList,      KeyFunction::VolumeUp, KeyFunction::VolumeDown,
+    KeyFunction::ExitProgram,   KeyFunction::KeyUp,    KeyFunction::KeyDown,
+    KeyFunction::KeyOriginal,   KeyFunction::TempoUp,  KeyFunction::TempoDown,
+    KeyFunction::TempoOriginal,
 };
 
 constexpr std::array<std::pair<KeyFunction, GridCommand>, 3> kGridOrder{{
@@ -90,6 +92,18 @@ KeyAction KeyDispatch::run(KeyFunction function, const PlayerKeyState& state) co
             return {KeyCommand::VolumeDown, 0, {}, volumeDown(state.volume)};
         case KeyFunction::ExitProgram:
             return command(KeyCommand::ExitProgram);
+        case KeyFunction::KeyUp:
+            return command(KeyCommand::KeyUp);
+        case KeyFunction::KeyDown:
+            return command(KeyCommand::KeyDown);
+        case KeyFunction::KeyOriginal:
+            return command(KeyCommand::KeyOriginal);
+        case KeyFunction::TempoUp:
+            return command(KeyCommand::TempoUp);
+        case KeyFunction::TempoDown:
+            return command(KeyCommand::TempoDown);
+        case KeyFunction::TempoOriginal:
+            return command(KeyCommand::TempoOriginal);
         default:
             return {};
     }

@@ -22,6 +22,12 @@ enum class KeyCommand {
     KaraokeChannel,
     ExitProgram,
     Search,
+    KeyUp,
+    KeyDown,
+    KeyOriginal,
+    TempoUp,
+    TempoDown,
+    TempoOriginal,
 };
 
 // Where the keyboard's focus is, as far as the keys care.

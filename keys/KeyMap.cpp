@@ -36,6 +36,12 @@ const std::array<RemoteKeyRow, kKeyFunctionCount>& remoteKeyRows() {
         {KeyFunction::ListUp, "Play list top", "t", "["},
         {KeyFunction::ListDown, "Play list down", "n", "]"},
         {KeyFunction::ListRemove, "Delete", "Delete", "Delete"},
+        {KeyFunction::KeyUp, "Key up", ".", "."},
+        {KeyFunction::KeyDown, "Key down", ",", ","},
+        {KeyFunction::KeyOriginal, "Original key", ";", ";"},
+        {KeyFunction::TempoUp, "Tempo up", "*", "*"},
+        {KeyFunction::TempoDown, "Tempo down", "#", "#"},
+        {KeyFunction::TempoOriginal, "Original tempo", "'", "'"},
     }};
     return rows;
 }

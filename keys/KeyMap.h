@@ -9,7 +9,7 @@
 
 namespace reelvista::keys {
 
-// The fifteen functions a key can be set for, in the order of the key-map file.
+// The functions a key can be set for, in the order of the key-map file.
 enum class KeyFunction {
     FullScreen,
     ExitProgram,
@@ -26,8 +26,18 @@ enum class KeyFunction {
     ListUp,
     ListDown,
     ListRemove,
+    // Added after the fifteen of the first key-map files, whose files still load: a value they
+    // lack takes its default.
+    KeyUp,
+    KeyDown,
+    KeyOriginal,
+    TempoUp,
+    TempoDown,
+    TempoOriginal,
 };
-inline constexpr std::size_t kKeyFunctionCount = 15;
+inline constexpr std::size_t kKeyFunctionCount = 21;
+// The rows of the first key-map files.
+inline constexpr std::size_t kFirstKeyFunctionCount = 15;
 
 // One line of the key-map file. The value names are the file's own and do not all say what
 // the function does ("Pause" holds the stop key).

@@ -185,6 +185,7 @@ void GstMediaGraph::releasePipeline() {
 }
 
 void GstMediaGraph::buildPipeline() {
+    syncKeyTempoFilter();
     playbin_ = makeElement("playbin");
     if (!playbin_) {
         errorText_ = QStringLiteral("GStreamer playbin is not installed");
@@ -299,6 +300,9 @@ void GstMediaGraph::finishRender(bool rendered) {
             tracks->tracks();
             tracks->current();
         }
+        // The item starts at the tempo in force, from where it stands.
+        if (tempoApplies() && keyTempo_.tempoPercent != KeyTempo::kOwnTempo)
+            postFlush(std::nullopt);
     } else {
         // The other elements' errors about the same file are not news, also those still on
         // their way from the bus: the failed render was the item's one report.
@@ -348,6 +352,7 @@ void GstMediaGraph::renderFile(const QString& path) {
     }
     if (source_->pictureScaling() == PictureScaling::Sharp)
         scaleSharply(playbin_.get());
+    applyPitch();
     qCDebug(lcGraph) << "render" << kindName(kind) << path;
     commands_->setState(GST_STATE_PAUSED, [this, post = postBack_,
                                            ticket = renderTicket_](GstStateChangeReturn result) {
@@ -400,7 +405,15 @@ void GstMediaGraph::requestState(GstState state, GraphState requested) {
 bool GstMediaGraph::play() {
     if (!playbin_)
         return false;
+    const bool fromStop = requested_ == GraphState::Stopped && rendered_;
     requestState(GST_STATE_PLAYING, GraphState::Playing);
+    // Started again after a stop, the item plays from its start at the tempo in force.
+    if (fromStop && source_ && tempoApplies() && keyTempo_.tempoPercent != KeyTempo::kOwnTempo) {
+        flushWaitsForPlay_ = false;
+        waitingSeekMs_.reset();
+        postFlush(std::nullopt);
+        return true;
+    }
     if (flushWaitsForPlay_ && source_) {
         flushWaitsForPlay_ = false;
         // Sent once the pipeline plays: the chosen stream is heard at once.
@@ -423,6 +436,7 @@ bool GstMediaGraph::stop() {
         return false;
     requestState(GST_STATE_READY, GraphState::Stopped);
     rate_ = 1.0;
+    applyPitch();
     flushWaitsForPlay_ = false;
     waitingSeekMs_.reset();
     return true;
@@ -444,7 +458,7 @@ void GstMediaGraph::flush(std::optional<qint64> positionMs) {
 void GstMediaGraph::postFlush(std::optional<qint64> positionMs) {
     qCDebug(lcGraph) << "flush at" << (positionMs ? *positionMs : -1) << "ms";
     // A state change asked for just before (play after a stream choice) is finished first.
-    commands_->post([seek = source_->seekCommand(positionMs, rate_)](GstElement* pipeline) {
+    commands_->post([seek = source_->seekCommand(positionMs, playingRate())](GstElement* pipeline) {
         gst_element_get_state(pipeline, nullptr, nullptr, kSettleWait);
         seek(pipeline);
     });
@@ -455,10 +469,51 @@ void GstMediaGraph::setRate(double rate) {
     if (rate == rate_ || !source_ || !source_->rateChanges())
         return;
     rate_ = rate;
+    applyPitch();
     if (!playbin_ || requested_ == GraphState::Stopped)
         return;
     // A flushing seek from where the item is: the rate then holds exactly.
     flush(std::nullopt);
+}
+
+void GstMediaGraph::setKeyTempo(const KeyTempo& keyTempo) {
+    const bool tempoChanged = keyTempo.tempoPercent != keyTempo_.tempoPercent;
+    keyTempo_ = keyTempo;
+    syncKeyTempoFilter();
+    applyPitch();
+    if (tempoChanged && rendered_ && source_ && tempoApplies() &&
+        requested_ != GraphState::Stopped && playbin_)
+        flush(std::nullopt);
+}
+
+void GstMediaGraph::syncKeyTempoFilter() {
+    const bool wanted = !keyTempo_.original();
+    const bool listed =
+        std::find(providers_.begin(), providers_.end(), &keyTempoFilter_) != providers_.end();
+    if (wanted && !listed) {
+        insertProvider(keyTempoFilter_);
+    } else if (!wanted && listed &&
+               std::find(joined_.begin(), joined_.end(), &keyTempoFilter_) == joined_.end()) {
+        // Off the list for the pipelines to come; one that holds it keeps it.
+        removeProvider(keyTempoFilter_);
+    }
+}
+
+void GstMediaGraph::applyPitch() {
+    // A MIDI song moves its own notes: exact, and free.
+    const bool ownNotes = source_ && source_->transpose(keyTempo_.semitones);
+    const double key = ownNotes ? 1.0 : keyTempo_.pitchFactor();
+    // The element plays any rate at the song's pitch: a speed step's change of pitch is
+    // put back.
+    keyTempoFilter_.setPitch(key * rate_);
+}
+
+bool GstMediaGraph::tempoApplies() const {
+    return source_ && source_->rateChanges();
+}
+
+double GstMediaGraph::playingRate() const {
+    return tempoApplies() ? rate_ * keyTempo_.tempoFactor() : rate_;
 }
 
 bool GstMediaGraph::seek(qint64 position) {

@@ -6,12 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "playback/KeyTempoFilter.h"
 #include "playback/MediaGraph.h"
 #include "playback/PreferredFactories.h"
 #include "playback/VideoOutput.h"
 #include "playback/balancer/GraphComponent.h"
 #include "playback/core/BusObserver.h"
 #include "playback/core/GstHandles.h"
+#include "playback/core/KeyTempo.h"
 #include "playback/core/MediaSource.h"
 #include "playback/core/PipelineCommands.h"
 #include "playback/core/PostBack.h"
@@ -77,6 +79,17 @@ class GstMediaGraph : public MediaGraph,
     bool seek(qint64 position) override;
     void setVolume(double volume) override;
     QString errorText() const override { return errorText_; }
+
+    // The key and the tempo the items are heard in, from now on and for the items that
+    // follow, until set again. The key element joins the sound's way only while they differ
+    // from the song's own; once in a pipeline it stays there, passing the sound as it is,
+    // until the pipeline goes. A MIDI song transposes its own notes. The tempo is a rate the
+    // item plays at, as the speed steps are, and multiplies with them; kinds whose rate does
+    // not change keep their tempo. The speed steps change the pitch with the speed as before.
+    void setKeyTempo(const KeyTempo& keyTempo);
+    const KeyTempo& keyTempo() const { return keyTempo_; }
+    // The key element of the graph, for tests and benchmarks.
+    const KeyTempoFilter& keyTempoFilter() const { return keyTempoFilter_; }
     AudioTracks* audioTracks() override;
     DvdNavigation* dvdNavigation() override;
 
@@ -119,6 +132,10 @@ class GstMediaGraph : public MediaGraph,
     ElementPtr makeAudioSink();
     void joinWhileActive(FilterProvider& provider);
     void releaseProviders();
+    void syncKeyTempoFilter();
+    void applyPitch();
+    bool tempoApplies() const;
+    double playingRate() const;
 
     GraphSinks sinks_;
     VideoOutput videoOutput_;
@@ -126,6 +143,8 @@ class GstMediaGraph : public MediaGraph,
     std::vector<FilterProvider*> providers_;
     std::vector<FilterProvider*> joined_;  // providers whose element the graph holds
     PreferredFactories preferred_;
+    KeyTempoFilter keyTempoFilter_;
+    KeyTempo keyTempo_;
     ElementPtr playbin_;
     ElementPtr audioBin_;        // the audio sink bin the providers join
     quint64 activation_ = 0;     // counts pipelines built and released

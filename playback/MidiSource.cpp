@@ -72,8 +72,16 @@ std::optional<SongSource::Song> MidiSource::open(const QString& path, QString* e
                      : QStringLiteral("无法载入音色库 %1，无法播放 MIDI 歌曲。").arg(font);
         return std::nullopt;
     }
+    synth_ = synth;
     return Song{{{}, [synth](GstElement* source) { songs::feedSynthesis(source, synth); }},
                 std::make_shared<songs::LyricsPictures>(song->lyrics())};
+}
+
+bool MidiSource::transpose(int semitones) {
+    if (!synth_)
+        return false;
+    synth_->setTranspose(semitones);
+    return true;
 }
 
 }  // namespace reelvista::playback

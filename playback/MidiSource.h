@@ -1,6 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "playback/SongSource.h"
+
+namespace reelvista::karaoke {
+class MidiSynth;
+}
 
 namespace reelvista::playback {
 
@@ -15,8 +21,15 @@ class MidiSource : public SongSource {
     // The SoundFont the songs are synthesised with; empty: the system's own.
     static void useSoundFont(const QString& path);
 
+    // Every note but the drums' (channel 10) moves by the semitones, from the notes that
+    // start next on.
+    bool transpose(int semitones) override;
+
   protected:
     std::optional<Song> open(const QString& path, QString* error) override;
+
+  private:
+    std::shared_ptr<karaoke::MidiSynth> synth_;
 };
 
 }  // namespace reelvista::playback

@@ -13,6 +13,7 @@ rules=(
   "library:platform"
   "search:platform"
   "keys:platform"
+  "songs:platform"
   "playback/core:platform"
   "playback/balancer:playback/core platform"
   "playback/mediainfo:playback/core playback/karaoke platform"
@@ -22,7 +23,7 @@ rules=(
   "playback:playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke playback/songs platform"
   "builder:library platform"
   "dialogs:keys playback/mediainfo resources platform"
-  "app:builder dialogs keys library search playback playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke playback/songs resources platform"
+  "app:builder dialogs keys library search songs playback playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke playback/songs resources platform"
 )
 
 # The rule of a folder: the longest rule folder that is the folder or one of its parents.

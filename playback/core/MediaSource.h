@@ -90,6 +90,12 @@ class MediaSource {
     virtual PipelineCommands::Command seekCommand(std::optional<qint64> positionMs,
                                                   double rate) const = 0;
     virtual bool rateChanges() const { return true; }
+    // Moves the item's notes by semitones itself (a synthesised song); false when it cannot,
+    // and the graph shifts its sound instead.
+    virtual bool transpose(int semitones) {
+        (void)semitones;
+        return false;
+    }
     virtual PictureScaling pictureScaling() const { return PictureScaling::Smooth; }
 
     // The item's audio streams, or null when it has none to choose from this way.

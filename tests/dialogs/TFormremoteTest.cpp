@@ -42,7 +42,8 @@ class TFormremoteTest : public test::KeyMapFolder {
 TEST_F(TFormremoteTest, HasItsCaptionPagesAndRows) {
     TFormremote dialog(folder_);
     EXPECT_EQ(dialog.windowTitle(), "Remote Control Setup ");
-    EXPECT_EQ(dialog.size(), QSize(471, 396));
+    // The first dialog's size, taller by the six rows of the key and tempo functions.
+    EXPECT_EQ(dialog.size(), QSize(471, 396 + 6 * 24));
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -60,6 +61,7 @@ TEST_F(TFormremoteTest, HasItsCaptionPagesAndRows) {
     }
     EXPECT_EQ(dialog.Edit3, dialog.edit(2));
     EXPECT_EQ(dialog.Edit15, dialog.edit(14));
+    EXPECT_EQ(dialog.Edit21, dialog.edit(20));
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -71,10 +73,12 @@ TEST_F(TFormremoteTest, HasItsCaptionPagesAndRows) {
     // The shown rows from top to bottom, 24 pixels apart, each label left of its box.
     const QStringList expectedOrder = {
         "全屏幕视频", "退出程序", "播放/暂停",    "停止",     "慢速播放", "快速播放", "声道",
-        "增加音量",   "减小音量", "显示播放列表", "节目上移", "节目下移", "移除节目"};
+        "增加音量",   "减小音量", "显示播放列表", "节目上移", "节目下移", "移除节目", "升调",
+        "降调",       "原调",     "加快节奏",     "减慢节奏", "原节奏"};
     const QStringList expectedEdits = {"Edit1",  "Edit2",  "Edit3",  "Edit4",  "Edit5",
                                        "Edit6",  "Edit7",  "Edit11", "Edit12", "Edit9",
-                                       "Edit13", "Edit14", "Edit15"};
+                                       "Edit13", "Edit14", "Edit15", "Edit16", "Edit17",
+                                       "Edit18", "Edit19", "Edit20", "Edit21"};
     QList<QLineEdit*> shown;
     for (QLineEdit* edit : dialog.GroupBox1->findChildren<QLineEdit*>()) {
         if (edit->isVisible())
@@ -124,11 +128,12 @@ TEST_F(TFormremoteTest, IsCentredOnTheScreen) {
     EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 2);
 }
 
-TEST_F(TFormremoteTest, WithoutAFileShowsTheFirstSaveNamesAndSavesAllFifteenLines) {
+TEST_F(TFormremoteTest, WithoutAFileShowsTheFirstSaveNamesAndSavesEveryLine) {
     TFormremote dialog(folder_);
     dialog.show();
-    EXPECT_EQ(texts(dialog), (QStringList{"F2", "F4", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-                                          "Esc", "+", "-", "[", "]", "Delete"}));
+    EXPECT_EQ(texts(dialog),
+              (QStringList{"F2", "F4", "F6", "F7",     "F8", "F9", "F10", "F11", "F12", "Esc", "+",
+                           "-",  "[",  "]",  "Delete", ".",  ",",  ";",   "*",   "#",   "'"}));
     EXPECT_EQ(fileBytes(), "<none>");
 
     int savedSignals = 0;
@@ -144,8 +149,24 @@ TEST_F(TFormremoteTest, AFileWithOnlyPlayShowsTheMissingValueDefaults) {
     writeFile("[RemoteKey]\nPlay=F5\n");
     TFormremote dialog(folder_);
     dialog.show();
-    EXPECT_EQ(texts(dialog), (QStringList{"F2", "F4", "F5", "F7", "F8", "F9", "F10", "F11", "F12",
-                                          "Esc", "+", "-", "t", "n", "Delete"}));
+    EXPECT_EQ(texts(dialog),
+              (QStringList{"F2", "F4", "F5", "F7",     "F8", "F9", "F10", "F11", "F12", "Esc", "+",
+                           "-",  "t",  "n",  "Delete", ".",  ",",  ";",   "*",   "#",   "'"}));
+}
+
+// A file saved before the key and tempo rows existed shows its own fifteen names and the new
+// rows' defaults; saving it keeps its lines and adds the new ones after them.
+TEST_F(TFormremoteTest, AFileOfTheFifteenFirstRowsShowsAndSavesTheNewRows) {
+    writeFile(test::kFifteenLineKeyMap);
+    TFormremote dialog(folder_);
+    dialog.show();
+    EXPECT_EQ(texts(dialog).mid(14), (QStringList{"Delete", ".", ",", ";", "*", "#", "'"}));
+    dialog.Edit16->setText(QStringLiteral("PAGEUP"));
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    EXPECT_TRUE(fileBytes().startsWith(test::kFifteenLineKeyMap));
+    EXPECT_TRUE(
+        fileBytes().endsWith("Delete=Delete\nKey up=PAGEUP\nKey down=,\nOriginal key=;\n"
+                             "Tempo up=*\nTempo down=#\nOriginal tempo='\n"));
 }
 
 TEST_F(TFormremoteTest, TypedNamesAreSavedAsTyped) {

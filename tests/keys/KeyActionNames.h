@@ -36,6 +36,18 @@ inline QString commandName(const KeyAction& action) {
             return QStringLiteral("ExitProgram");
         case KeyCommand::Search:
             return QStringLiteral("Search");
+        case KeyCommand::KeyUp:
+            return QStringLiteral("KeyUp");
+        case KeyCommand::KeyDown:
+            return QStringLiteral("KeyDown");
+        case KeyCommand::KeyOriginal:
+            return QStringLiteral("KeyOriginal");
+        case KeyCommand::TempoUp:
+            return QStringLiteral("TempoUp");
+        case KeyCommand::TempoDown:
+            return QStringLiteral("TempoDown");
+        case KeyCommand::TempoOriginal:
+            return QStringLiteral("TempoOriginal");
     }
     return QStringLiteral("?");
 }

@@ -29,7 +29,7 @@ TEST_F(RemoteKeyIniTest, NoFileReadsNothing) {
     EXPECT_FALSE(RemoteKeyIni::read(folder_));
 }
 
-TEST_F(RemoteKeyIniTest, FirstSaveWritesAllFifteenLinesInOrder) {
+TEST_F(RemoteKeyIniTest, FirstSaveWritesEveryLineInOrder) {
     QString error;
     ASSERT_TRUE(RemoteKeyIni::write(folder_, RemoteKeyIni::missingFileNames(), &error))
         << error.toStdString();
@@ -73,7 +73,8 @@ TEST_F(RemoteKeyIniTest, SavingKeepsEveryOtherLineAndAddsMissingValuesAtTheSecti
               "Video full screen=F2\r\nExit program=F4\r\nPause=F7\r\nRepeat=F8\r\n"
               "Next song=F9\r\nKaraoke channel=F10\r\nMain menu=F11\r\nOpen play list=F12\r\n"
               "Back=Esc\r\nIncrease volume=+\r\nDecrease volume=-\r\nPlay list top=[\r\n"
-              "Play list down=]\r\n\r\n[Other]\r\nx=1\r\n");
+              "Play list down=]\r\nKey up=.\r\nKey down=,\r\nOriginal key=;\r\n"
+              "Tempo up=*\r\nTempo down=#\r\nOriginal tempo='\r\n\r\n[Other]\r\nx=1\r\n");
 }
 
 TEST_F(RemoteKeyIniTest, AMissingValueReadsAsItsRowsDefault) {

@@ -143,6 +143,60 @@ TEST_F(KaraokeSongGraph, CdgPicturesKeepTimeAtEverySpeed) {
     }
 }
 
+// With the key shifted, and with the tempo changed as well, the pictures stay with the sound:
+// the colour clock shows the screen of the position the graph reports, which runs at the
+// tempo's pace.
+TEST_F(KaraokeSongGraph, CdgPicturesKeepTimeInAnotherKeyAndTempo) {
+    const QString song = cdgPair(QStringLiteral("clock"), cdgColourClock());
+    ASSERT_TRUE(renderAndWait(graph_, song)) << graph_.errorText().toStdString();
+    ASSERT_TRUE(graph_.play());
+    // Each case changes the tempo too: a seek alone while the song plays leaves the pictures
+    // standing, with or without a key (the seek is followed by a second flush here, as in the
+    // speed test above).
+    for (const KeyTempo keyTempo : {KeyTempo{2, 95}, KeyTempo{-3, 80}, KeyTempo{4, 120}}) {
+        SCOPED_TRACE(keyTempo.semitones * 1000 + keyTempo.tempoPercent);
+        graph_.seek(500 * 10'000);
+        graph_.setKeyTempo(keyTempo);
+        ASSERT_TRUE(waitUntil([&] { return graph_.pendingCommands() == 0; }));
+        ASSERT_TRUE(waitUntil([&] { return graph_.positionMs() >= 600; }));
+        constexpr qint64 kSlack = 120;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 firstPosition = graph_.positionMs();
+        QStringList wrong;
+        int samples = 0;
+        while (clock.elapsed() < 1600) {
+            processEventsFor(40ms);
+            const qint64 position = graph_.positionMs();
+            const QImage picture = output_.takeFrame().image;
+            if (picture.isNull())
+                continue;
+            const QRgb shown = picture.pixel(150, 100) | 0xFF000000;
+            ++samples;
+            if (shown != cdgRgb(colourClockAt(position)) &&
+                shown != cdgRgb(colourClockAt(position - kSlack)) &&
+                shown != cdgRgb(colourClockAt(position + kSlack)))
+                wrong << QStringLiteral("%1 at %2 ms").arg(shown, 0, 16).arg(position);
+        }
+        const double played = double(graph_.positionMs() - firstPosition) / clock.elapsed();
+        EXPECT_NEAR(played, keyTempo.tempoFactor(), 0.12);
+        EXPECT_GE(samples, 20);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// A MIDI song moves its own notes: the graph leaves its sound as it comes.
+TEST_F(KaraokeSongGraph, AMidiSongIsTransposedByItsNotes) {
+    const QString song = folder_.write(QStringLiteral("song.kar"), karSong());
+    ASSERT_TRUE(renderAndWait(graph_, song)) << graph_.errorText().toStdString();
+    ASSERT_TRUE(graph_.play());
+    graph_.setKeyTempo({3, 100});
+    EXPECT_EQ(graph_.keyTempoFilter().pitch(), 1.0);
+    // A file's sound is shifted instead.
+    ASSERT_TRUE(renderAndWait(graph_, sound_));
+    EXPECT_NEAR(graph_.keyTempoFilter().pitch(), (KeyTempo{3, 100}).pitchFactor(), 1e-9);
+}
+
 // The multiplex song carries 440 Hz on the left and 880 Hz on the right: the channel modes
 // of the balancer apply to a karaoke song's sound as to any file's.
 TEST_F(KaraokeSongGraph, ChannelModesApplyToTheSongsSound) {

@@ -13,8 +13,9 @@
 
 namespace reelvista::test {
 
-// What the first save writes: every function with its default key, in file order.
-inline const QByteArray kFirstKeyMapSave =
+// A key-map file from before the key and tempo functions: the fifteen first functions with
+// their default keys, in file order.
+inline const QByteArray kFifteenLineKeyMap =
     "[RemoteKey]\n"
     "Video full screen=F2\n"
     "Exit program=F4\n"
@@ -31,6 +32,15 @@ inline const QByteArray kFirstKeyMapSave =
     "Play list top=[\n"
     "Play list down=]\n"
     "Delete=Delete\n";
+
+// What the first save writes: every function with its default key, in file order.
+inline const QByteArray kFirstKeyMapSave = kFifteenLineKeyMap +
+                                           "Key up=.\n"
+                                           "Key down=,\n"
+                                           "Original key=;\n"
+                                           "Tempo up=*\n"
+                                           "Tempo down=#\n"
+                                           "Original tempo='\n";
 
 class KeyMapFolder : public ::testing::Test {
   protected:

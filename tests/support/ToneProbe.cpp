@@ -31,19 +31,36 @@ void ToneProbe::onHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer 
     const std::size_t frames = bytes.size() / (2 * sizeof(float));
     Window& window = probe->window_;
     for (std::size_t i = 0; i < frames; ++i) {
-        const float left = samples[2 * i];
-        const float right = samples[2 * i + 1];
-        window.leftCrossings += window.lastLeft <= 0 && left > 0;
-        window.rightCrossings += window.lastRight <= 0 && right > 0;
-        window.lastLeft = left;
-        window.lastRight = right;
+        const double at = double(window.samples) + double(i);
+        window.left.take(samples[2 * i], at);
+        window.right.take(samples[2 * i + 1], at);
     }
     window.samples += long(frames);
     if (window.samples >= rate / 10) {
-        probe->left_ = double(window.leftCrossings) * rate / double(window.samples);
-        probe->right_ = double(window.rightCrossings) * rate / double(window.samples);
-        window = Window{0, 0, 0, window.lastLeft, window.lastRight};
+        probe->left_ = window.left.hertz(rate);
+        probe->right_ = window.right.hertz(rate);
+        Window next;
+        next.left.previous = window.left.previous;
+        next.right.previous = window.right.previous;
+        window = next;
     }
+}
+
+void ToneProbe::Crossings::take(float sample, double at) {
+    if (previous <= 0 && sample > 0) {
+        // Where the line between the two samples crosses zero.
+        const double crossing = at - 1 + double(previous) / double(previous - sample);
+        if (count++ == 0)
+            first = crossing;
+        last = crossing;
+    }
+    previous = sample;
+}
+
+double ToneProbe::Crossings::hertz(int rate) const {
+    if (count < 2 || last <= first)
+        return 0;
+    return double(count - 1) * rate / (last - first);
 }
 
 }  // namespace reelvista::test

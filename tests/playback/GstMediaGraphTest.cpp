@@ -63,9 +63,7 @@ TEST_F(GraphTest, ASeekAskedWhileAPauseIsUnderWayLands) {
     ASSERT_TRUE(graph_.stopPosition().has_value());
     ASSERT_TRUE(graph_.seek(2'500'0000));
     EXPECT_TRUE(waitUntil(
-        [&] {
-            return graph_.pendingCommands() == 0 && std::abs(graph_.positionMs() - 2500) < 100;
-        },
+        [&] { return graph_.pendingCommands() == 0 && std::abs(graph_.positionMs() - 2500) < 100; },
         5s))
         << graph_.positionMs();
 }

@@ -87,6 +87,11 @@ void PhoneArea::addMenuItems(QMenu* fileMenu, QAction* before) {
     }
 }
 
+void PhoneArea::setSettingsFolder(const QString& folder) {
+    context_.settingsFolder = folder;
+    pin_ = phone::loadPhoneSettings(folder).pin;
+}
+
 void PhoneArea::startFromSettings() {
     if (phone::loadPhoneSettings(context_.settingsFolder).enabled)
         turnOn();

@@ -57,6 +57,8 @@ class PhoneArea : public QObject, private phone::RoomControls {
 
     // The two items, before the item `before` of the menu (at its end when null).
     void addMenuItems(QMenu* fileMenu, QAction* before);
+    // Where "Reelvista.ini" is; the program's settings folder unless set otherwise.
+    void setSettingsFolder(const QString& folder);
     // Turns the page on when the settings keep it on; called once the window shows.
     void startFromSettings();
     // The server while the page is on; null while it is off.

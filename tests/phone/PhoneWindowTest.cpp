@@ -28,6 +28,7 @@
 #include "library/TDM.h"
 #include "phone/PhoneServer.h"
 #include "platform/IniFile.h"
+#include "tests/phone/HeadlessBrowser.h"
 #include "tests/phone/PhoneClients.h"
 
 using reelvista::app::LibraryPane;
@@ -42,6 +43,10 @@ using reelvista::test::waitUntil;
 
 namespace {
 
+// A title that would run as markup if the page put it in as such, with quotes and a mark that
+// turns the text right to left.
+constexpr const char* kMarkupTitle = "<img src=x onerror=\"window.pwned=1\">'引号'\u202E反";
+
 class PhoneWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -54,7 +59,8 @@ class PhoneWindowTest : public ::testing::Test {
         run("INSERT INTO Artist (SwanID, name, YYID) VALUES (10, '刘德华', 1), (11, '邓丽君', 1)");
         int serial = 0;
         for (const auto& [title, artist] :
-             {std::pair{"忘情水", 10}, std::pair{"中国人", 10}, std::pair{"月亮代表我的心", 11}}) {
+             {std::pair{"忘情水", 10}, std::pair{"中国人", 10}, std::pair{"月亮代表我的心", 11},
+              std::pair{kMarkupTitle, 11}}) {
             QSqlQuery query(dm_.A22D1O1Cao1n1.database());
             query.prepare(
                 "INSERT INTO Movie (FilePath, SongName, SwanID, YYID, Serial) "
@@ -77,7 +83,7 @@ class PhoneWindowTest : public ::testing::Test {
         ASSERT_TRUE(waitUntil([&] { return !pane().libraryBusy(); }));
         pane().UpdateMovielist();
         ASSERT_TRUE(
-            waitUntil([&] { return !pane().libraryBusy() && pane().moviePaths().size() == 3; }));
+            waitUntil([&] { return !pane().libraryBusy() && pane().moviePaths().size() == 4; }));
     }
     void TearDown() override { window_.reset(); }
 
@@ -286,6 +292,97 @@ TEST_F(PhoneWindowTest, ABusyPortIsShownInTheWindow) {
     EXPECT_TRUE(problem->text().contains(QString::number(taken.serverPort())))
         << problem->text().toStdString();
     EXPECT_TRUE(inWindow<QLabel>("Lab_PhoneAddress")->text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Two phones' browsers: one browser for the whole program, each page in a context of its own.
+class PhoneBrowserTest : public PhoneWindowTest {
+  protected:
+    static void SetUpTestSuite() {
+        browser_ = new reelvista::test::HeadlessBrowser;
+        if (!browser_->start())
+            problem_ = browser_->problem();
+    }
+    static void TearDownTestSuite() {
+        delete browser_;
+        browser_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(problem_.isEmpty()) << problem_.toStdString();
+        PhoneWindowTest::SetUp();
+    }
+
+    QString open() {
+        const QString session = browser_->openPage(
+            QStringLiteral("http://127.0.0.1:%1/?k=%2").arg(server().port()).arg(server().key()));
+        EXPECT_FALSE(session.isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return text(session, "link") == QStringLiteral("已连接"); }))
+            << text(session, "link").toStdString();
+        return session;
+    }
+    QString text(const QString& session, const char* id) {
+        return browser_
+            ->evaluate(
+                session,
+                QStringLiteral("document.getElementById('%1').textContent").arg(QLatin1String(id)))
+            .toString();
+    }
+    // Types the query into the page's box as a keyboard would, and presses "点歌" on the first
+    // song found.
+    void choose(const QString& session, const QString& query, const QString& title) {
+        browser_->evaluate(session,
+                           "(box => { box.value = ''; box.focus(); return true; })"
+                           "(document.getElementById('search'))");
+        browser_->insertText(session, query);
+        ASSERT_TRUE(waitUntil([&] {
+            return browser_
+                       ->evaluate(session,
+                                  "(document.querySelector('#results li.song .title')"
+                                  " || {}).textContent || ''")
+                       .toString() == title;
+        })) << query.toStdString();
+        browser_->evaluate(session,
+                           "document.querySelector('#results li.song button.add').click() || true");
+    }
+
+    static inline reelvista::test::HeadlessBrowser* browser_ = nullptr;
+    static inline QString problem_;
+};
+
+TEST_F(PhoneBrowserTest, ASongChosenOnAPhoneLandsInTheListAndTheOtherPhoneSeesIt) {
+    turn();
+    const QString first = open();
+    const QString second = open();
+    choose(first, QStringLiteral("ldh"), QStringLiteral("忘情水"));
+    ASSERT_TRUE(waitUntil([&] { return pane().playList().nextListRow() == 2; }));
+    EXPECT_EQ(listTitle(1), QStringLiteral("忘情水"));
+    // Nothing played before: it plays, and the other phone is told.
+    ASSERT_TRUE(waitUntil([&] { return text(second, "now") == QStringLiteral("忘情水"); }))
+        << text(second, "now").toStdString();
+
+    // A title with markup is shown as the text it is, on both phones.
+    const QString markup = QString::fromUtf8(kMarkupTitle);
+    choose(first, QStringLiteral("img src"), markup);
+    ASSERT_TRUE(waitUntil([&] { return pane().playList().nextListRow() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return text(second, "queue").contains(markup); }))
+        << text(second, "queue").toStdString();
+    for (const QString& page : {first, second}) {
+        EXPECT_EQ(browser_->evaluate(page, "typeof window.pwned").toString(), "undefined");
+        EXPECT_EQ(browser_->evaluate(page, "document.querySelectorAll('main img').length").toInt(),
+                  0);
+    }
+    // The phone that chose it may take it back; the other one may not.
+    EXPECT_EQ(
+        browser_
+            ->evaluate(first, "document.querySelectorAll('#queue li.mine button.remove').length")
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        browser_->evaluate(second, "document.querySelectorAll('#queue li.mine').length").toInt(),
+        0);
 }
 
 }  // namespace

@@ -187,6 +187,8 @@ HttpReply PhoneRequests::api(const HttpRequest& request, qint64 nowMs) {
         return failure(400, QStringLiteral("缺少手机标识"));
     if (roster_.blocked(phone))
         return failure(403, QStringLiteral("这部手机已被主持人阻止"));
+    if (!roster_.admits(phone))
+        return failure(403, QStringLiteral("连接的手机太多了"));
     if (!perPhone_.take(phone, nowMs))
         return failure(429, QStringLiteral("请求太频繁，请稍候"));
     const bool known = roster_.find(phone) != nullptr;
@@ -321,6 +323,8 @@ PhoneRequests::Greeting PhoneRequests::greet(QByteArrayView message, const QStri
         return {{}, kBadMessage, QStringLiteral("phone id")};
     if (roster_.blocked(phone))
         return {{}, kRefused, QStringLiteral("blocked")};
+    if (!roster_.admits(phone))
+        return {{}, kRefused, QStringLiteral("too many phones")};
     roster_.see(phone, address);
     roster_.connected(phone, 1);
     if (phonesChanged)

@@ -24,6 +24,9 @@ struct PhoneInfo {
 // one holds the host's rights and which ones are blocked.
 class PhoneRoster {
   public:
+    // More phones than a room holds: a new one is refused.
+    static constexpr qsizetype kMostPhones = 500;
+
     // A phone's id: 16 to 64 letters, digits, '-' or '_' (the page makes 32 random hex digits).
     static bool validId(QStringView id);
 
@@ -31,6 +34,8 @@ class PhoneRoster {
     PhoneInfo& see(const QString& id, const QString& address);
     const PhoneInfo* find(const QString& id) const;
     std::vector<PhoneInfo> phones() const;
+    // Whether a phone of that id may be seen: it is known, or there is room for it.
+    bool admits(const QString& id) const { return find(id) || phones_.size() < kMostPhones; }
 
     bool blocked(const QString& id) const;
     void block(const QString& id);

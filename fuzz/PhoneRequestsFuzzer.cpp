@@ -98,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static qint64 nowMs = 0;
     // Time goes on, so that the rates refill.
     nowMs += 1000;
-    const QByteArray input = expand(QByteArray(reinterpret_cast<const char*>(data + 1),
-                                               qsizetype(size - 1)));
+    requests.prune(nowMs);
+    const QByteArray input =
+        expand(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
     const int before = room.actions;
     if (data[0] % 2 == 0) {
         const HttpRequest request = parse(input);

@@ -348,6 +348,12 @@ std::optional<PhoneRequests::SearchAsk> PhoneRequests::message(const QString& ph
     return ask;
 }
 
+void PhoneRequests::prune(qint64 nowMs) {
+    for (RateLimiter* limiter :
+         {&perAddress_, &perPhone_, &searches_, &unlocks_, &unlocksPerAddress_})
+        limiter->prune(nowMs);
+}
+
 QJsonObject PhoneRequests::stateObject(const QString& phone, const RoomSnapshot& snapshot) const {
     QJsonObject state{
         {QStringLiteral("t"), QStringLiteral("state")},

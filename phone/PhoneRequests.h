@@ -65,6 +65,9 @@ class PhoneRequests {
     // A later message of a greeted phone; a search it asks for, if any.
     std::optional<SearchAsk> message(const QString& phone, QByteArrayView message, qint64 nowMs);
 
+    // Forgets the rates of senders that have been quiet long enough to be full again.
+    void prune(qint64 nowMs);
+
     // What the phone is shown of the room: the state message its WebSocket receives.
     QByteArray stateFor(const QString& phone, const RoomSnapshot& snapshot) const;
 

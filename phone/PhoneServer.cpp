@@ -264,6 +264,7 @@ void PhoneServer::dropSession(quint64 id) {
 
 void PhoneServer::sweep() {
     const qint64 at = now();
+    requests_.prune(at);
     std::vector<quint64> silent;
     for (auto& [id, session] : sessions_) {
         if (session.phone.isEmpty() ? at - session.openedMs > kGreetingMs

@@ -107,18 +107,30 @@ QString PhoneServer::pageHost(const QString& namedAddress) {
         return named.protocol() == QAbstractSocket::IPv6Protocol
                    ? QLatin1Char('[') + named.toString() + QLatin1Char(']')
                    : named.toString();
+    // A wired or wireless card before a virtual bridge (containers, virtual machines), which
+    // phones cannot reach.
+    QString fallback;
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
         const auto flags = interface.flags();
         if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
             (flags & QNetworkInterface::IsLoopBack))
             continue;
+        const bool card = interface.type() == QNetworkInterface::Ethernet ||
+                          interface.type() == QNetworkInterface::Wifi;
         for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
             const QHostAddress ip = entry.ip();
-            if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback() &&
-                !ip.isLinkLocal())
+            if (ip.protocol() != QAbstractSocket::IPv4Protocol || ip.isLoopback() ||
+                ip.isLinkLocal())
+                continue;
+            if (card && !interface.name().startsWith(QLatin1String("docker")) &&
+                !interface.name().startsWith(QLatin1String("virbr")))
                 return ip.toString();
+            if (fallback.isEmpty())
+                fallback = ip.toString();
         }
     }
+    if (!fallback.isEmpty())
+        return fallback;
     return QStringLiteral("127.0.0.1");
 }
 
@@ -170,8 +182,8 @@ bool PhoneServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     for (const auto& [name, value] : reply.headers)
         responder.writeHeader(name, value);
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    if (exchange.method != "HEAD")
-        responder.writeBody(reply.body);
+    // The body, even an empty one, ends the headers.
+    responder.writeBody(exchange.method == "HEAD" ? QByteArray() : reply.body);
     ConnectionGuard::answered(socket);
     return true;
 }
@@ -181,6 +193,7 @@ void PhoneServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* 
     responder.writeStatusLine(QHttpServerResponder::StatusCode::Forbidden);
     responder.writeHeader("Content-Length", "0");
     responder.writeHeader("Connection", "close");
+    responder.writeBody(QByteArray());
     socket->disconnectFromHost();
 }
 

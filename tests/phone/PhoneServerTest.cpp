@@ -90,6 +90,40 @@ TEST_F(PhoneServerTest, AWebSocketOpenedByAnotherSitesPageIsRefused) {
     EXPECT_EQ(server_.openSockets(), 0);
 }
 
+TEST_F(PhoneServerTest, RefusedUpgradesAndHeadRequestsGetWholeAnswers) {
+    const struct {
+        const char* name;
+        QByteArray request;
+        QByteArray status;
+    } cases[] = {
+        {"cross-site upgrade",
+         "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+         "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+         "Origin: http://evil.example\r\n\r\n",
+         "HTTP/1.1 403"},
+        {"upgrade elsewhere",
+         "GET /other HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+         "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n",
+         "HTTP/1.1 403"},
+        {"head", "HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, port_);
+        ASSERT_TRUE(waitUntil([&] { return raw.state() == QAbstractSocket::ConnectedState; }));
+        raw.write(c.request);
+        QByteArray answer;
+        ASSERT_TRUE(waitUntil([&] {
+            if (raw.isOpen())
+                answer += raw.readAll();
+            return answer.contains("\r\n\r\n");
+        })) << answer.toStdString();
+        EXPECT_TRUE(answer.startsWith(c.status)) << answer.toStdString();
+    }
+    EXPECT_EQ(server_.openSockets(), 0);
+}
+
 TEST_F(PhoneServerTest, EveryChangeIsPushedToEveryPhoneWhoeverMadeIt) {
     PhoneSocket first(port_, phoneId(1));
     PhoneSocket second(port_, phoneId(2));

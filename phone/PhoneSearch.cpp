@@ -27,10 +27,23 @@ PhoneSearch::~PhoneSearch() {
 
 void PhoneSearch::setLibrary(int generation, std::shared_ptr<const search::LibraryRows> rows,
                              std::shared_ptr<const search::SearchIndex> index) {
-    const std::lock_guard lock(mutex_);
-    generation_ = generation;
-    rows_ = std::move(rows);
-    index_ = std::move(index);
+    {
+        const std::lock_guard lock(mutex_);
+        generation_ = generation;
+        rows_ = std::move(rows);
+        index_ = std::move(index);
+        if (!index_ || unready_.isEmpty())
+            return;
+        for (auto it = unready_.cbegin(); it != unready_.cend(); ++it)
+            if (!pending_.contains(it.key()))
+                pending_.insert(it.key(), it.value());
+        unready_.clear();
+        if (queued_)
+            return;
+        queued_ = true;
+    }
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { answerNext(); }, Qt::QueuedConnection);
 }
 
 void PhoneSearch::ask(quint64 asker, qint64 sequence, const QString& text) {
@@ -48,6 +61,7 @@ void PhoneSearch::ask(quint64 asker, qint64 sequence, const QString& text) {
 void PhoneSearch::forget(quint64 asker) {
     const std::lock_guard lock(mutex_);
     pending_.remove(asker);
+    unready_.remove(asker);
 }
 
 void PhoneSearch::answerNext() {
@@ -72,8 +86,22 @@ void PhoneSearch::answerNext() {
     }
     if (!folder_)
         folder_ = std::make_unique<search::TextFolder>();
+    const bool ready = rows && index && index->movieCount() == int(rows->movies.size());
     QByteArray message =
         answer(generation, rows.get(), index.get(), *folder_, pending.sequence, pending.text);
+    {
+        const std::lock_guard lock(mutex_);
+        // A newer query of the asker's, if one is on its way, is answered in its place.
+        if (ready) {
+            unready_.remove(asker);
+        } else if (!pending_.contains(asker)) {
+            // The index may have come meanwhile: then this loop answers it again now.
+            if (index_ && rows_)
+                pending_.insert(asker, pending);
+            else
+                unready_.insert(asker, pending);
+        }
+    }
     QMetaObject::invokeMethod(
         this, [this, asker, message = std::move(message)] { emit answered(asker, message); },
         Qt::QueuedConnection);

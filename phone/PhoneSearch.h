@@ -30,7 +30,8 @@ class PhoneSearch : public QObject {
     explicit PhoneSearch(QObject* parent = nullptr);
     ~PhoneSearch() override;
 
-    // The library the window shows, and its index; songs are named "<generation>.<movie>".
+    // The library the window shows, and its index; songs are named "<generation>.<movie>". A
+    // query answered "not ready" before is answered again with it.
     void setLibrary(int generation, std::shared_ptr<const search::LibraryRows> rows,
                     std::shared_ptr<const search::SearchIndex> index);
     void ask(quint64 asker, qint64 sequence, const QString& text);
@@ -61,6 +62,8 @@ class PhoneSearch : public QObject {
     std::shared_ptr<const search::LibraryRows> rows_;
     std::shared_ptr<const search::SearchIndex> index_;
     QHash<quint64, Pending> pending_;
+    // The last query of each asker that was answered before there was an index.
+    QHash<quint64, Pending> unready_;
     bool queued_ = false;
 };
 

@@ -224,6 +224,27 @@ TEST_F(PhoneServerTest, APhoneSearchesTheLibraryByInitialsAndAddsWhatItFound) {
     EXPECT_EQ(room_.actions, QStringList{"add 月亮代表我的心"});
 }
 
+TEST_F(PhoneServerTest, ASearchAskedBeforeTheIndexIsAnsweredWhenItComes) {
+    PhoneSocket phone(port_, phoneId(1));
+    ASSERT_TRUE(phone.waitOpen());
+    phone.greet(server_.key());
+    ASSERT_TRUE(waitUntil([&] { return !phone.last("state").isEmpty(); }));
+    phone.send(R"({"t":"search","q":"ldh","n":4})");
+    ASSERT_TRUE(waitUntil([&] { return phone.last("results").value("n").toInt() == 4; }));
+    EXPECT_FALSE(phone.last("results").value("ready").toBool());
+
+    auto rows = std::make_shared<reelvista::search::LibraryRows>();
+    rows->genres = {QStringLiteral("国语")};
+    rows->artists = {QStringLiteral("刘德华")};
+    rows->movies = {{QStringLiteral("忘情水"), 0, 0}};
+    const reelvista::search::TextFolder folder;
+    server_.setLibrary(FakeRoom::kGeneration, rows,
+                       reelvista::search::SearchIndex::build(*rows, folder));
+    ASSERT_TRUE(waitUntil([&] { return phone.last("results").value("ready").toBool(); }));
+    EXPECT_EQ(phone.last("results").value("n").toInt(), 4);
+    EXPECT_EQ(phone.last("results").value("total").toInt(), 1);
+}
+
 TEST_F(PhoneServerTest, ThirtyPhonesTenAddingAtOnceEachAddLandsOnceInOrder) {
     constexpr int kPhones = 30;
     constexpr int kAdders = 10;

@@ -58,6 +58,9 @@
     }
   }
 
+  // A title inside a sentence, kept from turning the sentence's direction.
+  const isolated = (title) => "\u2068" + title + "\u2069";
+
   function button(text, className, onClick) {
     const b = document.createElement("button");
     b.type = "button";
@@ -105,10 +108,10 @@
       item.className = "song";
       item.appendChild(textBlock(song.title, [song.artist, song.genre].filter(Boolean).join(" · ")));
       item.appendChild(button("点歌", "add", async () => {
-        if (await act("add", { song: song.id, next: false })) notice("已点歌：" + song.title, true);
+        if (await act("add", { song: song.id, next: false })) notice("已点歌：" + isolated(song.title), true);
       }));
       item.appendChild(button("优先", "next", async () => {
-        if (await act("add", { song: song.id, next: true })) notice("下一首播放：" + song.title, true);
+        if (await act("add", { song: song.id, next: true })) notice("下一首播放：" + isolated(song.title), true);
       }));
       list.appendChild(item);
     }

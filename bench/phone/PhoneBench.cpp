@@ -10,6 +10,8 @@
 // - a search typed on a phone, one character more each time, to its answer at the phone, for
 //   queries of 1 to 8 characters (goal: p95 at most 50 ms), beside a plain case-insensitive
 //   substring scan of all titles for the same text;
+// - a change made in the window (the volume bar moved) to the state pushed to the phone (goal:
+//   within 300 ms), beside the same page-file request;
 // - the CPU the program takes with 30 phones connected and idle, against the same time with
 //   none (goal: under 2 % of one core more).
 #include <gst/gst.h>
@@ -23,6 +25,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
@@ -270,5 +273,26 @@ int main(int argc, char** argv) {
         percentile(adds, 0.5), percentile(adds, 0.95), percentile(files, 0.5),
         percentile(files, 0.95));
 
+    // ---- a change in the window to the phone
+    auto* volume = window.findChild<QSlider*>(QStringLiteral("TrackBar_Volume"));
+    std::vector<double> pushes;
+    for (int round = 0; round < rounds; ++round) {
+        const int percent = round % 2 ? 30 : 70;
+        phone.answered = -1;
+        const qint64 moved = clock.nsecsElapsed();
+        volume->setValue(percent * 65535 / 100);
+        reelvista::bench::waitFor(
+            [&] {
+                const QJsonObject state = QJsonDocument::fromJson(phone.last).object();
+                return state.value("t").toString() == QLatin1String("state") &&
+                       state.value("volume").toInt() == percent;
+            },
+            10000);
+        pushes.push_back((phone.answered - moved) / 1e6);
+    }
+    std::printf(
+        "a change in the window to the phone: median %.1f ms, p95 %.1f ms  (a page file: "
+        "median %.1f ms)  goal <= 300 ms\n",
+        percentile(pushes, 0.5), percentile(pushes, 0.95), percentile(files, 0.5));
     return 0;
 }

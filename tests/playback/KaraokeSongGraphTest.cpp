@@ -145,10 +145,7 @@ TEST_F(KaraokeSongGraph, CdgPicturesKeepTimeAtEverySpeed) {
 
 // A seek while the song plays, forward and back, and the pictures go on from there with the
 // sound: the colour clock shows the screen of the position the graph reports.
-// Disabled until mended: in about one run of three the pictures stop after one of the seeks
-// (the video sink prerolls the first picture and renders the next against the base time the
-// pipeline had before the seek); bench_karaoke_play shows it as a seek with no changes after it.
-TEST_F(KaraokeSongGraph, DISABLED_CdgPicturesGoOnAfterASeekWhilePlaying) {
+TEST_F(KaraokeSongGraph, CdgPicturesGoOnAfterASeekWhilePlaying) {
     const QString song = cdgPair(QStringLiteral("clock"), cdgColourClock());
     ASSERT_TRUE(renderAndWait(graph_, song)) << graph_.errorText().toStdString();
     ASSERT_TRUE(graph_.play());

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -185,6 +186,22 @@ double positionDrift(Player& player, std::chrono::milliseconds duration, double 
     return double(player.graph.positionMs() - start) - double(clock.elapsed()) * rate;
 }
 
+// Five seeks to the target while playing, each from somewhere else: how long each took until
+// it arrived, -1 for one that never did.
+std::vector<double> seekTimes(Player& player, qint64 targetMs,
+                              const std::function<bool()>& arrived) {
+    std::vector<double> times;
+    for (int round = 0; round < 5; ++round) {
+        player.graph.seek((30000 + round * 5000) * 10'000);
+        spin(std::chrono::milliseconds(600));
+        QElapsedTimer clock;
+        clock.start();
+        player.graph.seek(targetMs * 10'000);
+        times.push_back(spinUntil(arrived, std::chrono::seconds(5)) ? double(clock.elapsed()) : -1);
+    }
+    return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,39 +272,18 @@ int main(int argc, char** argv) {
     // Seek to 3:00 while playing, against the MP3 alone.
     constexpr qint64 kTargetMs = 180000;
     const int wanted = test::colourClockAt(kTargetMs);
-    std::vector<double> pictureMs;
-    for (int round = 0; round < 5; ++round) {
-        player.graph.seek((30000 + round * 5000) * 10'000);
-        spin(std::chrono::milliseconds(600));
-        QElapsedTimer clock;
-        clock.start();
-        player.graph.seek(kTargetMs * 10'000);
-        const bool shown = spinUntil(
-            [&] {
-                const QImage picture = player.output.takeFrame().image;
-                return !picture.isNull() && colourIndexOf(picture.pixel(150, 100)) == wanted &&
-                       player.graph.pendingCommands() == 0;
-            },
-            std::chrono::seconds(5));
-        pictureMs.push_back(shown ? double(clock.elapsed()) : -1);
-    }
+    const std::vector<double> pictureMs = seekTimes(player, kTargetMs, [&] {
+        const QImage picture = player.output.takeFrame().image;
+        return !picture.isNull() && colourIndexOf(picture.pixel(150, 100)) == wanted &&
+               player.graph.pendingCommands() == 0;
+    });
     Player alone;
     std::vector<double> soundMs;
     if (alone.start(sound)) {
-        for (int round = 0; round < 5; ++round) {
-            alone.graph.seek((30000 + round * 5000) * 10'000);
-            spin(std::chrono::milliseconds(600));
-            QElapsedTimer clock;
-            clock.start();
-            alone.graph.seek(kTargetMs * 10'000);
-            const bool landed = spinUntil(
-                [&] {
-                    return alone.graph.pendingCommands() == 0 &&
-                           std::abs(alone.graph.positionMs() - kTargetMs) < 250;
-                },
-                std::chrono::seconds(5));
-            soundMs.push_back(landed ? double(clock.elapsed()) : -1);
-        }
+        soundMs = seekTimes(alone, kTargetMs, [&] {
+            return alone.graph.pendingCommands() == 0 &&
+                   std::abs(alone.graph.positionMs() - kTargetMs) < 250;
+        });
     }
     std::printf(
         "seek to 3:00 while playing: the picture of 3:00 shown after median %.0f ms, "

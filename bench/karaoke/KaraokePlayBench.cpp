@@ -25,11 +25,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/VideoOutput.h"
 #include "tests/karaoke/KaraokeSongs.h"
@@ -68,24 +69,11 @@ double processCpuSeconds() {
 }
 
 void spin(std::chrono::milliseconds duration) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < duration.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    bench::waitFor([] { return false; }, int(duration.count()));
 }
 
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limit.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return bench::waitFor(done, int(limit.count()));
 }
 
 ElementPtr realTimeAudioSink() {
@@ -164,13 +152,6 @@ Lateness watchChanges(Player& player, std::chrono::milliseconds duration) {
         lateness.pictures.push_back(double(position - changeMs));
     }
     return lateness;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double worst(const std::vector<double>& values) {
@@ -264,7 +245,7 @@ int main(int argc, char** argv) {
             "sync %-13s %2zu changes, picture after its packet: median %.0f ms, worst "
             "%.0f ms, %d shown early (goal ≤ 40, none early); reference: the position "
             "against the time played, %+.0f ms over 2 s\n",
-            step.name, seen.pictures.size(), median(seen.pictures), worst(seen.pictures),
+            step.name, seen.pictures.size(), bench::median(seen.pictures), worst(seen.pictures),
             seen.early, drift);
     }
     player.graph.setRate(1.0);
@@ -289,6 +270,6 @@ int main(int argc, char** argv) {
         "seek to 3:00 while playing: the picture of 3:00 shown after median %.0f ms, "
         "worst %.0f ms (goal ≤ 100); reference: the MP3 alone answers at 3:00 after "
         "median %.0f ms\n",
-        median(pictureMs), worst(pictureMs), median(soundMs));
+        bench::median(pictureMs), worst(pictureMs), bench::median(soundMs));
     return 0;
 }

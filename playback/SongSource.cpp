@@ -13,6 +13,9 @@ constexpr guint kVisualisationFlag = 1 << 3;
 
 using Feed = std::function<void(GstElement*)>;
 
+// The longest a seek waits for the pipeline to settle around it.
+constexpr GstClockTime kSettleWait = 2 * GST_SECOND;
+
 }  // namespace
 
 SongSource::~SongSource() {
@@ -44,6 +47,26 @@ bool SongSource::attach(const QString& path, QString* error) {
     g_object_set(playbin, "flags", flags | kVisualisationFlag, "vis-plugin", pictures.get(),
                  nullptr);
     return true;
+}
+
+PipelineCommands::Command SongSource::seekCommand(std::optional<qint64> positionMs,
+                                                  double rate) const {
+    // A flush while playing hands the pictures' sink its first picture before the pipeline
+    // has its new base time, and the sparse pictures after it could wait on the old one for
+    // good: the song is paused around the seek, so the pictures start on the new base time.
+    return [seek = FileSource::seekCommand(positionMs, rate)](GstElement* pipeline) {
+        GstState state = GST_STATE_VOID_PENDING;
+        gst_element_get_state(pipeline, &state, nullptr, 0);
+        if (state != GST_STATE_PLAYING) {
+            seek(pipeline);
+            return;
+        }
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        gst_element_get_state(pipeline, nullptr, nullptr, kSettleWait);
+        seek(pipeline);
+        gst_element_get_state(pipeline, nullptr, nullptr, kSettleWait);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    };
 }
 
 }  // namespace reelvista::playback

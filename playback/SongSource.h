@@ -22,6 +22,8 @@ class SongSource : public FileSource {
     ~SongSource() override;
 
     bool attach(const QString& path, QString* error) final;
+    PipelineCommands::Command seekCommand(std::optional<qint64> positionMs,
+                                          double rate) const final;
 
   protected:
     // Where a song's sound comes from: a file played as it is, or playbin's application

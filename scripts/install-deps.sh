@@ -43,9 +43,10 @@ packages=(
   weston
   # desktop integration
   desktop-file-utils dbus-x11 dbus-daemon
-  # installed layout and Debian package: icon pictures, package dependencies, metainfo check,
-  # the X client that closes the installed program's windows in its test
-  librsvg2-bin dpkg-dev appstream libxcb1-dev
+  # installed layout and Debian package: icon pictures, package dependencies (CPack's
+  # shared-library scan needs `file`), metainfo check, the X client that closes the installed
+  # program's windows in its test
+  librsvg2-bin dpkg-dev file appstream libxcb1-dev
 )
 
 missing=()

@@ -143,6 +143,41 @@ TEST_F(KaraokeSongGraph, CdgPicturesKeepTimeAtEverySpeed) {
     }
 }
 
+// A seek while the song plays, forward and back, and the pictures go on from there with the
+// sound: the colour clock shows the screen of the position the graph reports.
+TEST_F(KaraokeSongGraph, CdgPicturesGoOnAfterASeekWhilePlaying) {
+    const QString song = cdgPair(QStringLiteral("clock"), cdgColourClock());
+    ASSERT_TRUE(renderAndWait(graph_, song)) << graph_.errorText().toStdString();
+    ASSERT_TRUE(graph_.play());
+    ASSERT_TRUE(waitUntil([&] { return graph_.positionMs() >= 300; }));
+    for (const qint64 target : {2500, 800}) {
+        SCOPED_TRACE(target);
+        graph_.seek(target * 10'000);
+        ASSERT_TRUE(waitUntil([&] { return graph_.pendingCommands() == 0; }));
+        ASSERT_TRUE(waitUntil([&] { return std::abs(graph_.positionMs() - target) < 300; }));
+        constexpr qint64 kSlack = 120;
+        QElapsedTimer clock;
+        clock.start();
+        QSet<QRgb> colours;
+        QStringList wrong;
+        while (clock.elapsed() < 1600) {
+            processEventsFor(40ms);
+            const qint64 position = graph_.positionMs();
+            const QImage picture = output_.takeFrame().image;
+            if (picture.isNull())
+                continue;
+            const QRgb shown = picture.pixel(150, 100) | 0xFF000000;
+            colours.insert(shown);
+            if (shown != cdgRgb(colourClockAt(position)) &&
+                shown != cdgRgb(colourClockAt(position - kSlack)) &&
+                shown != cdgRgb(colourClockAt(position + kSlack)))
+                wrong << QStringLiteral("%1 at %2 ms").arg(shown, 0, 16).arg(position);
+        }
+        EXPECT_GE(colours.size(), 3);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
 // With the key shifted, and with the tempo changed as well, the pictures stay with the sound:
 // the colour clock shows the screen of the position the graph reports, which runs at the
 // tempo's pace.

@@ -51,7 +51,7 @@ PhoneArea::PhoneArea(Context context) : QObject(context.window), context_(std::m
     setObjectName(QStringLiteral("PhoneArea"));
     context_.commands.add(Command::Menu_PhoneRequestsClick, [this] { Menu_PhoneRequestsClick(); });
     context_.commands.add(Command::Menu_PhoneWindowClick, [this] { Menu_PhoneWindowClick(); });
-    pin_ = phone::loadPhoneSettings(context_.settingsFolder).pin;
+    loadPin();
 
     connect(&context_.library, &LibraryPane::playListChanged, this, &PhoneArea::roomChanged);
     connect(&context_.player, &Player::phase, this, &PhoneArea::followPhase);
@@ -75,7 +75,7 @@ PhoneArea::~PhoneArea() {
 }
 
 void PhoneArea::addMenuItems(QMenu* fileMenu, QAction* before) {
-    item_ = addMenuItem(fileMenu, "MMPhoneRequests", QStringLiteral("手机点歌(&Q)"),
+    item_ = addMenuItem(fileMenu, "MMPhoneRequests", QStringLiteral("手机点歌(&K)"),
                         context_.commands.action(Command::Menu_PhoneRequestsClick));
     item_->setCheckable(true);
     QAction* window =
@@ -89,7 +89,14 @@ void PhoneArea::addMenuItems(QMenu* fileMenu, QAction* before) {
 
 void PhoneArea::setSettingsFolder(const QString& folder) {
     context_.settingsFolder = folder;
-    pin_ = phone::loadPhoneSettings(folder).pin;
+    loadPin();
+}
+
+void PhoneArea::loadPin() {
+    pin_ = phone::loadPhoneSettings(context_.settingsFolder).pin;
+    // A PIN typed into the file by hand is kept as its digest from now on.
+    if (pin_.wasInTheClear() && !phone::savePhonePin(context_.settingsFolder, pin_))
+        qCWarning(lcPhone) << "Reelvista.ini cannot be written: the PIN stays in the clear";
 }
 
 void PhoneArea::startFromSettings() {
@@ -112,8 +119,8 @@ void PhoneArea::Menu_PhoneWindowClick() {
 }
 
 void PhoneArea::turnOn() {
+    loadPin();
     const phone::PhoneSettings settings = phone::loadPhoneSettings(context_.settingsFolder);
-    pin_ = settings.pin;
     auto server = std::make_unique<phone::PhoneServer>(static_cast<phone::RoomControls&>(*this));
     problem_ = settings.problem;
     if (server->start(settings.port, settings.address, pin_)) {
@@ -150,10 +157,13 @@ void PhoneArea::showWindow() {
         window_ = new dialogs::PhoneRequestsWindow(context_.window);
         connect(window_, &dialogs::PhoneRequestsWindow::pinChosen, this,
                 [this](const QString& pin) {
-                    pin_ = pin;
-                    phone::savePhonePin(context_.settingsFolder, pin);
+                    pin_ = phone::HostPin::fromPin(pin);
+                    if (!phone::savePhonePin(context_.settingsFolder, pin_))
+                        qCWarning(lcPhone) << "Reelvista.ini cannot be written: the PIN is kept "
+                                              "for this run only";
                     if (server_)
-                        server_->setPin(pin);
+                        server_->setPin(pin_);
+                    window_->showPin(pin_.isSet());
                     refreshWindow();
                 });
         connect(window_, &dialogs::PhoneRequestsWindow::blockChosen, this,
@@ -162,7 +172,7 @@ void PhoneArea::showWindow() {
                         server_->block(phone);
                 });
     }
-    window_->showPin(pin_);
+    window_->showPin(pin_.isSet());
     refreshWindow();
     window_->show();
     window_->raise();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dialogs/PhoneRequestsWindow.h"
+#include "phone/HostPin.h"
 #include "phone/RoomControls.h"
 #include "search/LibraryRows.h"
 
@@ -34,7 +35,7 @@ class SoundMenus;
 class TransportArea;
 struct PlayerPhase;
 
-// "手机点歌(&Q)" of the file menu: the request page for the phones in the room, on while the
+// "手机点歌(&K)" of the file menu: the request page for the phones in the room, on while the
 // item is checked (remembered in "Reelvista.ini"), and the window with its address. Phones ask
 // through the same commands and play-list operations as the window's own controls, so the play
 // list stays the one truth, and every change of the room, whoever made it, reaches them.
@@ -68,6 +69,7 @@ class PhoneArea : public QObject, private phone::RoomControls {
   private:
     void Menu_PhoneRequestsClick();
     void Menu_PhoneWindowClick();
+    void loadPin();
     void turnOn();
     void turnOff();
     void showWindow();
@@ -90,7 +92,7 @@ class PhoneArea : public QObject, private phone::RoomControls {
     std::unique_ptr<phone::PhoneServer> server_;
     QPointer<dialogs::PhoneRequestsWindow> window_;
     QAction* item_ = nullptr;
-    QString pin_;
+    phone::HostPin pin_;
     QString problem_;
     // The window showed itself as the page came on: the first phone hides it.
     bool shownByItself_ = false;

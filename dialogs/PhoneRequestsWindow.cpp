@@ -49,9 +49,14 @@ PhoneRequestsWindow::PhoneRequestsWindow(QWidget* parent) : QDialog(parent) {
     Edit_PhonePin->setMaxLength(32);
     Edit_PhonePin->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     Btn_PhonePin = named(new QPushButton(QStringLiteral("设置密码"), this), "Btn_PhonePin");
+    Btn_PhonePin->setEnabled(false);
+    Btn_PhonePinClear =
+        named(new QPushButton(QStringLiteral("取消密码"), this), "Btn_PhonePinClear");
+    Btn_PhonePinClear->setEnabled(false);
     pinRow->addWidget(new QLabel(QStringLiteral("主持人密码："), this));
     pinRow->addWidget(Edit_PhonePin, 1);
     pinRow->addWidget(Btn_PhonePin);
+    pinRow->addWidget(Btn_PhonePinClear);
     auto* pinHint = new QLabel(
         QStringLiteral("设了密码后，手机要输入它才能切歌、暂停、调音量和删除别人点的歌。"), this);
     pinHint->setWordWrap(true);
@@ -79,6 +84,10 @@ PhoneRequestsWindow::PhoneRequestsWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Btn_PhoneBlock, 0, Qt::AlignRight);
 
     connect(Btn_PhonePin, &QPushButton::clicked, this, &PhoneRequestsWindow::Btn_PhonePinClick);
+    connect(Btn_PhonePinClear, &QPushButton::clicked, this,
+            &PhoneRequestsWindow::Btn_PhonePinClearClick);
+    connect(Edit_PhonePin, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Btn_PhonePin->setEnabled(!text.trimmed().isEmpty()); });
     connect(Edit_PhonePin, &QLineEdit::returnPressed, this,
             &PhoneRequestsWindow::Btn_PhonePinClick);
     connect(Btn_PhoneBlock, &QPushButton::clicked, this, &PhoneRequestsWindow::Btn_PhoneBlockClick);
@@ -96,8 +105,11 @@ void PhoneRequestsWindow::showAddress(const QString& address, const QString& pro
     adjustSize();
 }
 
-void PhoneRequestsWindow::showPin(const QString& pin) {
-    Edit_PhonePin->setText(pin);
+void PhoneRequestsWindow::showPin(bool set) {
+    Edit_PhonePin->clear();
+    Edit_PhonePin->setPlaceholderText(set ? QStringLiteral("已设密码（输入新密码可更换）")
+                                          : QStringLiteral("主持人密码（可不设）"));
+    Btn_PhonePinClear->setEnabled(set);
 }
 
 void PhoneRequestsWindow::showPhones(const std::vector<phone::PhoneInfo>& phones) {
@@ -125,7 +137,13 @@ void PhoneRequestsWindow::showPhones(const std::vector<phone::PhoneInfo>& phones
 }
 
 void PhoneRequestsWindow::Btn_PhonePinClick() {
-    emit pinChosen(Edit_PhonePin->text().trimmed());
+    const QString pin = Edit_PhonePin->text().trimmed();
+    if (!pin.isEmpty())
+        emit pinChosen(pin);
+}
+
+void PhoneRequestsWindow::Btn_PhonePinClearClick() {
+    emit pinChosen(QString());
 }
 
 void PhoneRequestsWindow::Btn_PhoneBlockClick() {

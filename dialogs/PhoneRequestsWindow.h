@@ -23,15 +23,18 @@ class PhoneRequestsWindow : public QDialog {
 
     // The page's address, or an empty one with the reason the page is not on.
     void showAddress(const QString& address, const QString& problem);
-    void showPin(const QString& pin);
+    // Whether a host PIN is set; the PIN itself is never shown, only kept as its digest.
+    void showPin(bool set);
     void showPhones(const std::vector<phone::PhoneInfo>& phones);
 
   signals:
+    // A new PIN, or an empty one when the host took the PIN away.
     void pinChosen(const QString& pin);
     void blockChosen(const QString& phone);
 
   private:
     void Btn_PhonePinClick();
+    void Btn_PhonePinClearClick();
     void Btn_PhoneBlockClick();
     void followSelection();
 
@@ -40,6 +43,7 @@ class PhoneRequestsWindow : public QDialog {
     QLabel* Lab_PhoneProblem;
     QLineEdit* Edit_PhonePin;
     QPushButton* Btn_PhonePin;
+    QPushButton* Btn_PhonePinClear;
     QTableWidget* Grid_Phones;
     QPushButton* Btn_PhoneBlock;
 };

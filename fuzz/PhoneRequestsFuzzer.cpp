@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static bool begun = false;
     if (!begun) {
         begun = true;
-        requests.begin(kKey, QString());
+        requests.begin(kKey, HostPin());
         requests.roster().see(QString::fromLatin1(kPhone), QStringLiteral("192.168.1.30"));
         requests.roster().see(QString::fromLatin1(kBlocked), QStringLiteral("192.168.1.31"));
         requests.roster().block(QString::fromLatin1(kBlocked));

@@ -107,13 +107,13 @@ PhoneRequests::PhoneRequests(RoomControls& room)
       unlocks_(kUnlockRate, kUnlockBurst),
       unlocksPerAddress_(kUnlockRate * 2, kUnlockBurst * 2) {}
 
-void PhoneRequests::begin(const QByteArray& key, const QString& pin) {
+void PhoneRequests::begin(const QByteArray& key, const HostPin& pin) {
     key_ = key;
     pin_ = pin;
     roster_ = PhoneRoster();
 }
 
-void PhoneRequests::setPin(const QString& pin) {
+void PhoneRequests::setPin(const HostPin& pin) {
     if (pin == pin_)
         return;
     pin_ = pin;
@@ -124,7 +124,7 @@ void PhoneRequests::setPin(const QString& pin) {
 }
 
 bool PhoneRequests::mayHost(const QString& phone) const {
-    return !roster_.blocked(phone) && (pin_.isEmpty() || roster_.host(phone));
+    return !roster_.blocked(phone) && (!pin_.isSet() || roster_.host(phone));
 }
 
 void PhoneRequests::changed() {
@@ -286,11 +286,11 @@ HttpReply PhoneRequests::moveOrRemove(const QString& phone, const QJsonObject& b
 
 HttpReply PhoneRequests::unlock(const QString& phone, const QString& address,
                                 const QJsonObject& body, qint64 nowMs) {
-    if (pin_.isEmpty())
+    if (!pin_.isSet())
         return done({{QStringLiteral("host"), true}});
     if (!unlocks_.take(phone, nowMs) || !unlocksPerAddress_.take(address, nowMs))
         return failure(429, QStringLiteral("试得太多了，请过一会儿再试"));
-    if (!sameSecret(body.value(QStringLiteral("pin")).toString().toUtf8(), pin_.toUtf8()))
+    if (!pin_.matches(body.value(QStringLiteral("pin")).toString()))
         return failure(403, QStringLiteral("主持人密码不对"));
     roster_.setHost(phone);
     changed();
@@ -358,7 +358,7 @@ QJsonObject PhoneRequests::stateObject(const QString& phone, const RoomSnapshot&
     QJsonObject state{
         {QStringLiteral("t"), QStringLiteral("state")},
         {QStringLiteral("host"), mayHost(phone)},
-        {QStringLiteral("pinSet"), !pin_.isEmpty()},
+        {QStringLiteral("pinSet"), pin_.isSet()},
         {QStringLiteral("playing"), snapshot.playing},
         {QStringLiteral("paused"), snapshot.paused},
         {QStringLiteral("sound"), snapshot.sound},

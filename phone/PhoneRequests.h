@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "phone/HostPin.h"
 #include "phone/HttpExchange.h"
 #include "phone/PhoneRoster.h"
 #include "phone/RateLimiter.h"
@@ -34,11 +35,11 @@ class PhoneRequests {
     explicit PhoneRequests(RoomControls& room);
 
     // A new period of the page: a new key, and no phone known yet.
-    void begin(const QByteArray& key, const QString& pin);
+    void begin(const QByteArray& key, const HostPin& pin);
     const QByteArray& key() const { return key_; }
     // A changed PIN takes the host's rights from every phone.
-    void setPin(const QString& pin);
-    const QString& pin() const { return pin_; }
+    void setPin(const HostPin& pin);
+    const HostPin& pin() const { return pin_; }
     PhoneRoster& roster() { return roster_; }
     const PhoneRoster& roster() const { return roster_; }
     // Whether the phone has the host's rights: it gave the PIN, or no PIN is set.
@@ -89,7 +90,7 @@ class PhoneRequests {
 
     RoomControls& room_;
     QByteArray key_;
-    QString pin_;
+    HostPin pin_;
     PhoneRoster roster_;
     RateLimiter perAddress_;
     RateLimiter perPhone_;

@@ -72,7 +72,7 @@ PhoneServer::~PhoneServer() {
     delete guard_;
 }
 
-bool PhoneServer::start(quint16 port, const QString& address, const QString& pin) {
+bool PhoneServer::start(quint16 port, const QString& address, const HostPin& pin) {
     requests_.begin(newAccessKey(), pin);
     address_ = address.trimmed();
     QHostAddress host(QHostAddress::Any);
@@ -141,7 +141,7 @@ QString PhoneServer::pageAddress() const {
         .arg(QString::fromLatin1(key()));
 }
 
-void PhoneServer::setPin(const QString& pin) {
+void PhoneServer::setPin(const HostPin& pin) {
     requests_.setPin(pin);
 }
 

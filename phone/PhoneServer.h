@@ -40,7 +40,7 @@ class PhoneServer : public QAbstractHttpServer {
 
     // Listens on the port (0: any free one), on the named address or, when it is empty, on every
     // address of the machine. False with the reason in problem() when it cannot.
-    bool start(quint16 port, const QString& address, const QString& pin);
+    bool start(quint16 port, const QString& address, const HostPin& pin);
     bool listening() const;
     quint16 port() const { return port_; }
     const QByteArray& key() const { return requests_.key(); }
@@ -51,7 +51,7 @@ class PhoneServer : public QAbstractHttpServer {
     // a network, or the loopback address when there is none.
     static QString pageHost(const QString& namedAddress);
 
-    void setPin(const QString& pin);
+    void setPin(const HostPin& pin);
     void block(const QString& phone);
     std::vector<PhoneInfo> phones() const;
     const PhoneRequests& requests() const { return requests_; }

@@ -37,7 +37,14 @@ PhoneSettings loadPhoneSettings(const QString& settingsFolder) {
                 QStringLiteral("Reelvista.ini 的 [Phone] Port= 不是端口号：") + *port;
     }
     settings.address = ini.value(kPhoneSection, QStringLiteral("Address")).value_or(QString());
-    settings.pin = ini.value(kPhoneSection, QStringLiteral("Pin")).value_or(QString());
+    settings.pin =
+        HostPin::fromStored(ini.value(kPhoneSection, QStringLiteral("Pin")).value_or(QString()));
+    if (settings.pin.unreadable()) {
+        if (!settings.problem.isEmpty())
+            settings.problem += QLatin1Char('\n');
+        settings.problem += QStringLiteral(
+            "Reelvista.ini 的 [Phone] Pin= 读不出来：请在这个窗口里重新设置主持人密码。");
+    }
     return settings;
 }
 
@@ -46,8 +53,8 @@ bool savePhoneEnabled(const QString& settingsFolder, bool enabled) {
                      enabled ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool savePhonePin(const QString& settingsFolder, const QString& pin) {
-    return saveValue(settingsFolder, QStringLiteral("Pin"), pin);
+bool savePhonePin(const QString& settingsFolder, const HostPin& pin) {
+    return saveValue(settingsFolder, QStringLiteral("Pin"), pin.stored());
 }
 
 }  // namespace reelvista::phone

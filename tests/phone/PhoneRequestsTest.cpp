@@ -9,6 +9,7 @@
 #include "phone/PhoneRequests.h"
 #include "tests/phone/FakeRoom.h"
 
+using reelvista::phone::HostPin;
 using reelvista::phone::HttpReply;
 using reelvista::phone::HttpRequest;
 using reelvista::phone::PhoneRequests;
@@ -22,7 +23,7 @@ const QByteArray kOther = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
 
 class PhoneRequestsTest : public ::testing::Test {
   protected:
-    void SetUp() override { requests_.begin(kKey, QString()); }
+    void SetUp() override { requests_.begin(kKey, HostPin()); }
 
     HttpRequest post(const QByteArray& action, const QByteArray& body = "{}",
                      const QByteArray& phone = kPhone, const QByteArray& key = kKey) {
@@ -78,7 +79,7 @@ TEST_F(PhoneRequestsTest, WithoutTheRightKeyNothingChanges) {
 
 TEST_F(PhoneRequestsTest, TheKeyOfAnEarlierPeriodNoLongerWorks) {
     add(0);
-    requests_.begin("ffffffffffffffffffffffffffffffff", QString());
+    requests_.begin("ffffffffffffffffffffffffffffffff", HostPin());
     EXPECT_EQ(send(post("add", R"({"song":"7.1"})")).status, 403);
     EXPECT_EQ(room_.room.upcoming.size(), 1u);
 }
@@ -159,7 +160,7 @@ TEST_F(PhoneRequestsTest, ABlockedPhoneIsRefusedEverything) {
 }
 
 TEST_F(PhoneRequestsTest, WithAPinOnlyTheHostSkipsPausesAndChangesTheVolume) {
-    requests_.setPin(QStringLiteral("2468"));
+    requests_.setPin(HostPin::fromPin(QStringLiteral("2468")));
     for (const char* action : {"skip", "pause", "volume"})
         EXPECT_EQ(send(post(action, R"({"step":1})")).status, 403) << action;
     // What a guest may do.
@@ -174,7 +175,7 @@ TEST_F(PhoneRequestsTest, WithAPinOnlyTheHostSkipsPausesAndChangesTheVolume) {
     // The other phone did not give it.
     EXPECT_EQ(send(post("skip", "{}", kOther)).status, 403);
     // A new PIN takes the rights back.
-    requests_.setPin(QStringLiteral("9999"));
+    requests_.setPin(HostPin::fromPin(QStringLiteral("9999")));
     EXPECT_EQ(send(post("skip")).status, 403);
 }
 
@@ -184,7 +185,7 @@ TEST_F(PhoneRequestsTest, WithoutAPinEveryPhoneIsHost) {
 }
 
 TEST_F(PhoneRequestsTest, GuessingThePinIsSlowedDown) {
-    requests_.setPin(QStringLiteral("2468"));
+    requests_.setPin(HostPin::fromPin(QStringLiteral("2468")));
     int refused = 0;
     for (int pin = 0; pin < 50; ++pin) {
         const HttpReply reply = send(
@@ -199,7 +200,7 @@ TEST_F(PhoneRequestsTest, GuessingThePinIsSlowedDown) {
 }
 
 TEST_F(PhoneRequestsTest, RowsAreMovedAndRemovedByWhoeverAddedThem) {
-    requests_.setPin(QStringLiteral("2468"));
+    requests_.setPin(HostPin::fromPin(QStringLiteral("2468")));
     const quint64 first = add(0, kOther);
     const quint64 mine = add(1);
     const auto rowBody = [](quint64 row) {

@@ -16,6 +16,7 @@
 #include "tests/phone/FakeRoom.h"
 #include "tests/phone/PhoneClients.h"
 
+using reelvista::phone::HostPin;
 using reelvista::phone::PhoneServer;
 using reelvista::test::FakeRoom;
 using reelvista::test::HttpAnswer;
@@ -36,7 +37,7 @@ QStringList queueTitles(const QJsonObject& state) {
 class PhoneServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server_.start(0, QStringLiteral("127.0.0.1"), QString()))
+        ASSERT_TRUE(server_.start(0, QStringLiteral("127.0.0.1"), HostPin()))
             << server_.problem().toStdString();
         port_ = server_.port();
         http_ = std::make_unique<PhoneHttp>(port_);
@@ -70,7 +71,7 @@ TEST_F(PhoneServerTest, ServesThePageToAnyoneAndActsOnlyWithTheKey) {
     EXPECT_EQ(server_.key().size(), 32);
     FakeRoom otherRoom;
     PhoneServer other(otherRoom);
-    ASSERT_TRUE(other.start(0, QStringLiteral("127.0.0.1"), QString()));
+    ASSERT_TRUE(other.start(0, QStringLiteral("127.0.0.1"), HostPin()));
     EXPECT_NE(other.key(), server_.key());
     EXPECT_TRUE(server_.pageAddress().endsWith("/?k=" + QString::fromLatin1(server_.key())));
 }
@@ -176,14 +177,14 @@ TEST_F(PhoneServerTest, ARequestTooLargeIsCutOffAndTheServerGoesOn) {
 TEST_F(PhoneServerTest, ABusyPortIsReportedNotACrash) {
     FakeRoom otherRoom;
     PhoneServer second(otherRoom);
-    EXPECT_FALSE(second.start(port_, QStringLiteral("127.0.0.1"), QString()));
+    EXPECT_FALSE(second.start(port_, QStringLiteral("127.0.0.1"), HostPin()));
     EXPECT_FALSE(second.listening());
     EXPECT_TRUE(second.problem().contains(QString::number(port_)))
         << second.problem().toStdString();
     EXPECT_EQ(http_->send("GET", "/", QByteArray(), QByteArray()).status, 200);
     // A named address that is no address of the machine's form.
     PhoneServer third(otherRoom);
-    EXPECT_FALSE(third.start(0, QStringLiteral("not an address"), QString()));
+    EXPECT_FALSE(third.start(0, QStringLiteral("not an address"), HostPin()));
     EXPECT_FALSE(third.problem().isEmpty());
 }
 

@@ -91,10 +91,12 @@ class PhoneWindowTest : public ::testing::Test {
         QSqlQuery query(dm_.A22D1O1Cao1n1.database());
         ASSERT_TRUE(query.exec(QString::fromUtf8(statement))) << statement;
     }
-    void writeSettings(int port) {
+    void writeSettings(int port, const QString& pin = {}) {
         reelvista::platform::IniFile ini;
         ini.setValue("Phone", "Port", QString::number(port));
         ini.setValue("Phone", "Address", "127.0.0.1");
+        if (!pin.isEmpty())
+            ini.setValue("Phone", "Pin", pin);
         ASSERT_TRUE(ini.save(settings_.filePath("Reelvista.ini")));
     }
     QString setting(const char* key) {
@@ -268,9 +270,15 @@ TEST_F(PhoneWindowTest, TheWindowBlocksAPhoneAndTheFirstPhoneHidesIt) {
 TEST_F(PhoneWindowTest, APinSetInTheWindowGuardsSkipping) {
     turn();
     auto* pin = inWindow<QLineEdit>("Edit_PhonePin");
+    auto* clear = inWindow<QPushButton>("Btn_PhonePinClear");
+    EXPECT_FALSE(clear->isEnabled());
     pin->setText("4321");
     inWindow<QPushButton>("Btn_PhonePin")->click();
-    EXPECT_EQ(setting("Pin"), "4321");
+    // Kept as a salted digest; the window shows that one is set, not the PIN.
+    EXPECT_TRUE(setting("Pin").startsWith("pbkdf2-sha256$")) << setting("Pin").toStdString();
+    EXPECT_FALSE(setting("Pin").contains("4321"));
+    EXPECT_TRUE(pin->text().isEmpty());
+    EXPECT_TRUE(clear->isEnabled());
     PhoneHttp http(server().port());
     EXPECT_EQ(http.send("POST", "/api/skip", server().key(), phoneId(1)).status, 403);
     EXPECT_EQ(
@@ -278,6 +286,41 @@ TEST_F(PhoneWindowTest, APinSetInTheWindowGuardsSkipping) {
         200);
     // Nothing plays: there is nothing to skip, but the phone may now ask.
     EXPECT_EQ(http.send("POST", "/api/skip", server().key(), phoneId(1)).status, 409);
+
+    // Taken away: every phone is host again.
+    clear->click();
+    EXPECT_TRUE(setting("Pin").isEmpty());
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_EQ(http.send("POST", "/api/skip", server().key(), phoneId(2)).status, 409);
+}
+
+TEST_F(PhoneWindowTest, APinTypedIntoTheFileByHandWorksAndIsWrittenBackAsItsDigest) {
+    writeSettings(0, QStringLiteral("8642"));
+    area().setSettingsFolder(settings_.path() + "/");
+    EXPECT_TRUE(setting("Pin").startsWith("pbkdf2-sha256$")) << setting("Pin").toStdString();
+    turn();
+    EXPECT_TRUE(inWindow<QPushButton>("Btn_PhonePinClear")->isEnabled());
+    PhoneHttp http(server().port());
+    EXPECT_EQ(http.send("POST", "/api/skip", server().key(), phoneId(1)).status, 403);
+    EXPECT_EQ(
+        http.send("POST", "/api/unlock", server().key(), phoneId(1), R"({"pin":"8642"})").status,
+        200);
+}
+
+TEST_F(PhoneWindowTest, APinThatCannotBeReadIsShownAndUnlocksNothing) {
+    const QString broken = QStringLiteral("pbkdf2-sha256$10000$broken");
+    writeSettings(0, broken);
+    area().setSettingsFolder(settings_.path() + "/");
+    turn();
+    auto* problem = inWindow<QLabel>("Lab_PhoneProblem");
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->text().contains("Pin=")) << problem->text().toStdString();
+    PhoneHttp http(server().port());
+    EXPECT_EQ(http.send("POST", "/api/skip", server().key(), phoneId(1)).status, 403);
+    EXPECT_EQ(
+        http.send("POST", "/api/unlock", server().key(), phoneId(1), R"({"pin":"broken"})").status,
+        403);
+    EXPECT_EQ(setting("Pin"), broken);
 }
 
 TEST_F(PhoneWindowTest, ABusyPortIsShownInTheWindow) {

@@ -20,6 +20,8 @@ enum class Command {
     Menu_MoviedatabaseClick,
     MMenuPropertiesClick,
     MMenuRemoteClick,
+    Menu_PhoneRequestsClick,
+    Menu_PhoneWindowClick,
     MMExit1Click,
     // the playing item
     Btn_PlayClick,
@@ -79,6 +81,8 @@ inline constexpr std::array<const char*, kCommandCount> kCommandNames = {
     "Menu_MoviedatabaseClick",
     "MMenuPropertiesClick",
     "MMenuRemoteClick",
+    "Menu_PhoneRequestsClick",
+    "Menu_PhoneWindowClick",
     "MMExit1Click",
     "Btn_PlayClick",
     "MMStopClick",

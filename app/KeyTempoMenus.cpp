@@ -120,9 +120,12 @@ void KeyTempoMenus::change(const KeyTempo& wanted) {
 }
 
 void KeyTempoMenus::setKeyTempo(const KeyTempo& keyTempo) {
+    const bool differs = keyTempo != keyTempo_;
     keyTempo_ = keyTempo;
     graph_.setKeyTempo(keyTempo_);
     show();
+    if (differs)
+        emit inForceChanged();
 }
 
 void KeyTempoMenus::show() {

@@ -49,6 +49,8 @@ class KeyTempoMenus : public QObject {
   signals:
     // The user changed the key or the tempo of the item that plays.
     void changed(const reelvista::playback::KeyTempo& keyTempo);
+    // The key or the tempo in force changed, whoever changed it.
+    void inForceChanged();
 
   private:
     void followPhase(const PlayerPhase& phase);

@@ -274,6 +274,7 @@ void LibraryPane::UpdateMovielist() {
 }
 
 void LibraryPane::loadAnswered(int generation, int total) {
+    shownGeneration_ = 0;
     showWholeTree(false);
     search_->loadStarted(generation);
     feeder_->begin();
@@ -303,6 +304,7 @@ void LibraryPane::loadEnded() {
     ProgressBar1->hide();
     TreeView_list->unsetCursor();
     dm_.lock.endLoad();
+    shownGeneration_ = loadGeneration_;
     search_->loadEnded(loadGeneration_);
     qCInfo(lcLibrary) << "tree load ended:" << MoviePaths.size() << "movies"
                       << (loadFailure_.isEmpty() ? "" : "after a failure");
@@ -357,6 +359,7 @@ void LibraryPane::shutDown() {
     if (!dm_.worker.waitUntilIdle(kShutDownWait))
         qCWarning(lcLibrary) << "the library's worker did not stop in time";
     ++loadGeneration_;
+    shownGeneration_ = 0;
     if (feeder_->running()) {
         feeder_->abandon();
         loadEnded();
@@ -449,6 +452,54 @@ void LibraryPane::Menu_AddListClick() {
     addSelectedMovie();
 }
 
+bool LibraryPane::treeShows(int generation) const {
+    return generation != 0 && generation == shownGeneration_ && !feeder_->running();
+}
+
+quint64 LibraryPane::addMovie(int movie, bool playNext) {
+    if (movie < 0 || movie >= MoviePaths.size())
+        return 0;
+    const QString path = pathMap_.apply(MoviePaths.at(movie));
+    if (library::trimBlanksAndControls(path).isEmpty())
+        return 0;
+    if (playNext) {
+        if (!library::playNextPath(list_, path, MovieTitles.value(movie), playPosition()))
+            return 0;
+        refreshPlayList();
+        return list_.rowId(list_.selectedRow());
+    }
+    ADDtoList(path, true);
+    const int row = list_.nextListRow() - 1;
+    list_.setTitle(row, MovieTitles.value(movie));
+    GQList_TB2();
+    return list_.rowId(row);
+}
+
+bool LibraryPane::removeRow(int row) {
+    const int selected = epGrid_List->selectedGridRow();
+    list_.setSelectedRow(row);
+    const bool removed = list_.removeSelected();
+    list_.setSelectedRow(removed && selected > row ? selected - 1 : selected);
+    if (removed)
+        refreshPlayList();
+    return removed;
+}
+
+bool LibraryPane::moveRowUp(int row) {
+    const int selected = epGrid_List->selectedGridRow();
+    list_.setSelectedRow(row);
+    const bool moved = list_.moveSelectedUp();
+    if (moved && selected == row)
+        list_.setSelectedRow(row - 1);
+    else if (moved && selected == row - 1)
+        list_.setSelectedRow(row);
+    else
+        list_.setSelectedRow(selected);
+    if (moved)
+        refreshPlayList();
+    return moved;
+}
+
 void LibraryPane::TreeView_listDblClick() {
     if (!addSelectedMovie())
         return;
@@ -531,6 +582,7 @@ void LibraryPane::refreshPlayList() {
     playListModel_->refresh();
     epGrid_List->selectGridRow(selected);
     list_.setSelectedRow(selected);
+    emit playListChanged();
 }
 
 void LibraryPane::ADDtoList(const QString& text, bool onePath) {

@@ -77,7 +77,17 @@ class LibraryPane : public QObject {
     PlayListView* playListView() const { return epGrid_List; }
     QTreeView* treeView() const { return TreeView_list; }
     QLineEdit* searchBox() const;
+    LibrarySearch* search() const { return search_; }
     QMenu* popupMenuList() const { return PopupMenu_List; }
+
+    // Whether the tree shows the whole library of that load, the one its movie indexes belong to.
+    bool treeShows(int generation) const;
+    // What the tree's "增加到列表" and "下一首播放" do, for a movie of the tree not selected in
+    // it: the identity of the new row, or 0 when there is no such movie.
+    quint64 addMovie(int movie, bool playNext);
+    // What "移除" and "向上" do on a row, the user's selection staying on its row.
+    bool removeRow(int row);
+    bool moveRowUp(int row);
 
     // Starts the one-shot tree load.
     void reloadLater() { Timerupdatelist.start(); }
@@ -92,6 +102,10 @@ class LibraryPane : public QObject {
     // For a close that cannot be refused: stops a running load or build, waits a moment for
     // the worker to let go of the library (what a build committed stays), and frees the lock.
     void shutDown();
+
+  signals:
+    // The play list changed, whatever changed it.
+    void playListChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -142,6 +156,8 @@ class LibraryPane : public QObject {
     // Which load the worker's answers belong to; a load ended early lets the rest of its
     // answers pass unheard.
     int loadGeneration_ = 0;
+    // The load whose tree is complete; 0 while a load runs.
+    int shownGeneration_ = 0;
     QString loadFailure_;
     library::LibraryError::Reason loadFailureReason_ = library::LibraryError::Reason::Other;
     // The last load found the library's server away: the next use of the library tries again.

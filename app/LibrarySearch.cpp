@@ -42,6 +42,9 @@ LibrarySearch::LibrarySearch(Context context, Commands& commands)
     connect(service_.get(), &search::SearchService::indexReady, this, [this](int generation) {
         indexGeneration_ = generation;
         askIfReady();
+        if (generation == generation_ && rows_)
+            if (auto index = service_->index(generation))
+                emit libraryIndexed(generation, rows_, std::move(index));
     });
 }
 
@@ -54,6 +57,7 @@ bool LibrarySearch::searchable() const {
 void LibrarySearch::loadStarted(int generation) {
     generation_ = generation;
     treeReady_ = false;
+    rows_.reset();
     service_->clear();
     // The pane has given the tree back already.
     showing_ = false;
@@ -64,8 +68,10 @@ void LibrarySearch::loadStarted(int generation) {
 }
 
 void LibrarySearch::indexRows(int generation, std::shared_ptr<const search::LibraryRows> rows) {
-    if (generation == generation_)
-        service_->setRows(generation, std::move(rows));
+    if (generation != generation_)
+        return;
+    rows_ = rows;
+    service_->setRows(generation, std::move(rows));
 }
 
 void LibrarySearch::loadEnded(int generation) {

@@ -16,6 +16,7 @@ class QTreeView;
 class QWidget;
 
 namespace reelvista::search {
+class SearchIndex;
 class SearchService;
 struct SearchResult;
 }  // namespace reelvista::search
@@ -60,6 +61,11 @@ class LibrarySearch : public QObject {
     // The tree of that load is complete.
     void loadEnded(int generation);
 
+  signals:
+    // The index of the library of that load is ready, for other searches of the same library.
+    void libraryIndexed(int generation, std::shared_ptr<const reelvista::search::LibraryRows> rows,
+                        std::shared_ptr<const reelvista::search::SearchIndex> index);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -80,6 +86,7 @@ class LibrarySearch : public QObject {
     QStandardItemModel* results_;
     int generation_ = 0;
     int indexGeneration_ = -1;
+    std::shared_ptr<const search::LibraryRows> rows_;
     bool treeReady_ = false;
     bool showing_ = false;
     // The text whose answer is in the view, while there is one.

@@ -157,6 +157,14 @@ void SoundMenus::MenuCheckedGN(int tag) {
         mainItems_.at(i)->setChecked(checked);
         popupItems_.at(i)->setChecked(checked);
     }
+    emit checkMoved(checkedTag());
+}
+
+int SoundMenus::checkedTag() const {
+    for (int i = 0; i < kItems; ++i)
+        if (mainItems_.at(i)->isChecked())
+            return i + 1;
+    return 0;
 }
 
 }  // namespace reelvista::app

@@ -50,8 +50,12 @@ class SoundMenus : public QObject {
     void MenuStreamClick(int tag);
     // The check mark moves to the two items with the tag (none for another tag).
     void MenuCheckedGN(int tag);
+    // The tag of the checked items; 0 when none is checked.
+    int checkedTag() const;
 
   signals:
+    // The check mark moved, whoever moved it.
+    void checkMoved(int tag);
     // The user chose the item with the tag (from a menu or with a key).
     void soundItemChosen(int tag);
 

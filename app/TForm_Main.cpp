@@ -20,6 +20,7 @@
 #include "app/HelpArea.h"
 #include "app/KeyTempoMenus.h"
 #include "app/LibraryPane.h"
+#include "app/PhoneArea.h"
 #include "app/PlayListView.h"
 #include "app/Player.h"
 #include "app/RemoteControl.h"
@@ -122,6 +123,8 @@ TForm_Main::~TForm_Main() {
     // Hidden while the members still live: the areas' widgets read some of them as they hide
     // (the play list's view reads the list), and the child widgets go only after the members.
     hide();
+    // No phone reaches the room while it goes.
+    delete phone_;
     // What joined the graph leaves it before the graph goes.
     delete audioPath_;
 }
@@ -217,6 +220,15 @@ void TForm_Main::buildMenus() {
                                  {*player_, *sound_, *keyTempo_, *commands_}, this);
     songMemory_->addMenuItem(play);
     connect(songMemory_, &SongMemory::storeWarning, this, &TForm_Main::showSongMemoryWarning);
+    phone_ = new PhoneArea({this, *commands_, *player_, *MsPlayer1, *library_, *transport_, *sound_,
+                            *keyTempo_, reelvista::platform::programPaths().settingsFolder});
+    // After the key settings, before the exit and its separator.
+    QAction* exitSeparator = nullptr;
+    const QList<QAction*> fileItems = file->actions();
+    for (qsizetype i = 1; i < fileItems.size(); ++i)
+        if (fileItems.at(i)->objectName() == QLatin1String("MMExit1"))
+            exitSeparator = fileItems.at(i - 1);
+    phone_->addMenuItems(file, exitSeparator);
     play->addSeparator();
     popup->addSeparator();
     dvd_->addPlayMenuItems(play);
@@ -299,6 +311,7 @@ void TForm_Main::FormShow() {
     library_->setPlayListHeaders();
     LoadRemoteKeys();
     writeRendererValues();
+    phone_->startFromSettings();
     const QString intro = reelvista::platform::programPaths().dataFolder + kIntroClip;
     if (QFile::exists(intro))
         player_->playCompanionClip(intro, false);

@@ -22,6 +22,7 @@ class DvdMenus;
 class HelpArea;
 class KeyTempoMenus;
 class LibraryPane;
+class PhoneArea;
 class Player;
 class RemoteControl;
 class SongMemory;
@@ -114,6 +115,7 @@ class TForm_Main : public QMainWindow, private reelvista::app::PlayerView {
     reelvista::app::DvdMenus* dvd_ = nullptr;
     reelvista::app::HelpArea* help_ = nullptr;
     reelvista::app::RemoteControl* remote_ = nullptr;
+    reelvista::app::PhoneArea* phone_ = nullptr;
 
     QMenuBar* MainMenu1 = nullptr;
     QWidget* BasicPanel1 = nullptr;

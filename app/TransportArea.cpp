@@ -147,6 +147,7 @@ void TransportArea::addAndPlay(const QStringList& files) {
 
 void TransportArea::TrackBar_VolumeChange(int position) {
     player_.SetWaveVolume(position);
+    emit volumeChanged(position);
 }
 
 int TransportArea::volumePosition() const {

@@ -31,6 +31,9 @@ class TransportArea : public QObject {
     void setPositionBar(int value);
     void showTitle(const QString& title, bool centred);
 
+  signals:
+    void volumeChanged(int position);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

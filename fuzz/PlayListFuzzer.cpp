@@ -69,6 +69,13 @@ void checkGrids(const PlayList& list) {
         for (int column : {PlayList::TitleColumn, PlayList::PathColumn})
             FUZZ_CHECK(visible.cell(column, row) == hidden.cell(column, row),
                        "row %d column %d differs", row, column);
+        // Each filled row has an identity of its own, the same in both grids, found again.
+        FUZZ_CHECK(visible.rowId(row) != 0 && visible.rowId(row) == hidden.rowId(row),
+                   "row %d has the identities %llu and %llu", row,
+                   static_cast<unsigned long long>(visible.rowId(row)),
+                   static_cast<unsigned long long>(hidden.rowId(row)));
+        FUZZ_CHECK(list.rowOf(visible.rowId(row)) == row, "row %d is found at %d", row,
+                   list.rowOf(visible.rowId(row)));
     }
 }
 

@@ -26,6 +26,7 @@ void compactInto(const StringGrid& from, StringGrid& to, bool trimTest) {
         to.setCell(PlayList::NumberColumn, k, QString::number(k));
         to.setCell(PlayList::TitleColumn, k, from.cell(PlayList::TitleColumn, row));
         to.setCell(PlayList::PathColumn, k, path);
+        to.setRowId(k, from.rowId(row));
     }
 }
 
@@ -68,6 +69,7 @@ void PlayList::writeRow(int row, const QString& path) {
     epGrid_List_.setCell(PathColumn, row, path);
     epGrid_List_.setCell(NumberColumn, row, QString::number(row));
     epGrid_List_.setCell(TitleColumn, row, titleOf(path));
+    epGrid_List_.setRowId(row, ++lastRowId_);
 }
 
 bool PlayList::ADDtoList(const QString& text, bool onePath) {
@@ -121,6 +123,7 @@ bool PlayList::insertRow(int row, const QString& path, const QString& title) {
         epGrid_List_.setCell(TitleColumn, r, epGrid_List_.cell(TitleColumn, r - 1));
         epGrid_List_.setCell(PathColumn, r, epGrid_List_.cell(PathColumn, r - 1));
         epGrid_List_.setCell(NumberColumn, r, QString::number(r));
+        epGrid_List_.setRowId(r, epGrid_List_.rowId(r - 1));
     }
     writeRow(row, trimmed);
     setTitle(row, title);
@@ -136,13 +139,16 @@ bool PlayList::moveRow(int from, int to) {
         return false;
     const QString title = epGrid_List_.cell(TitleColumn, from);
     const QString path = epGrid_List_.cell(PathColumn, from);
+    const quint64 id = epGrid_List_.rowId(from);
     const int step = from < to ? 1 : -1;
     for (int r = from; r != to; r += step) {
         epGrid_List_.setCell(TitleColumn, r, epGrid_List_.cell(TitleColumn, r + step));
         epGrid_List_.setCell(PathColumn, r, epGrid_List_.cell(PathColumn, r + step));
+        epGrid_List_.setRowId(r, epGrid_List_.rowId(r + step));
     }
     epGrid_List_.setCell(TitleColumn, to, title);
     epGrid_List_.setCell(PathColumn, to, path);
+    epGrid_List_.setRowId(to, id);
     GQList_TB2();
     selectedRow_ = to;
     return true;
@@ -178,6 +184,9 @@ void PlayList::swapRows(int a, int b) {
         epGrid_List_.setCell(column, a, epGrid_List_.cell(column, b));
         epGrid_List_.setCell(column, b, scratch);
     }
+    const quint64 id = epGrid_List_.rowId(a);
+    epGrid_List_.setRowId(a, epGrid_List_.rowId(b));
+    epGrid_List_.setRowId(b, id);
 }
 
 bool PlayList::moveSelectedUp() {
@@ -202,6 +211,15 @@ bool PlayList::moveSelectedDown() {
     selectedRow_ = row + 1;
     GQList_TB2();
     return true;
+}
+
+int PlayList::rowOf(quint64 id) const {
+    if (id == 0)
+        return 0;
+    for (int row = 1; row < NextListRow_ && row < epGrid_List_.rowCount(); ++row)
+        if (epGrid_List_.rowId(row) == id)
+            return row;
+    return 0;
 }
 
 int PlayList::playableSelectedRow() const {

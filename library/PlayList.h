@@ -51,6 +51,12 @@ class PlayList {
     bool moveSelectedUp();
     bool moveSelectedDown();
 
+    // Each row added gets an identity of its own that stays with it wherever it moves; a copy
+    // made by "play next" is a row of its own. 0 for a blank row.
+    quint64 rowId(int row) const { return epGrid_List_.rowId(row); }
+    // The filled row of the visible grid with that identity, or 0.
+    int rowOf(quint64 id) const;
+
     // The row "play now" starts, or 0 when the selected row cannot be played.
     int playableSelectedRow() const;
 
@@ -66,6 +72,7 @@ class PlayList {
     StringGrid StringGrid1_;
     int NextListRow_ = 1;
     int selectedRow_ = 1;
+    quint64 lastRowId_ = 0;
 };
 
 // Text with leading and trailing blanks and control characters removed.

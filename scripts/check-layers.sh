@@ -12,6 +12,7 @@ rules=(
   "resources:"
   "library:platform"
   "search:platform"
+  "phone:search platform"
   "keys:platform"
   "songs:platform"
   "playback/core:platform"
@@ -22,8 +23,8 @@ rules=(
   "playback/songs:playback/core playback/karaoke platform"
   "playback:playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke playback/songs platform"
   "builder:library platform"
-  "dialogs:keys playback/mediainfo resources platform"
-  "app:builder dialogs keys library search songs playback playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke playback/songs resources platform"
+  "dialogs:keys phone playback/mediainfo resources platform"
+  "app:builder dialogs keys library phone search songs playback playback/core playback/balancer playback/dvd playback/mediainfo playback/karaoke playback/songs resources platform"
 )
 
 # The rule of a folder: the longest rule folder that is the folder or one of its parents.

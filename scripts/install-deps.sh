@@ -29,6 +29,9 @@ packages=(
   # search: ICU's normalizers, OpenCC with its dictionaries (traditional to simplified), and the
   # Unihan file the pinyin table is generated from at build time (bzip2 unpacks it)
   libicu-dev libopencc-dev libopencc-data opencc unicode-data bzip2
+  # the request page for phones: Qt's HTTP server and WebSockets, the QR code of its address;
+  # headless chromium opens the page in the tests, driven over its DevTools protocol
+  qt6-httpserver-dev qt6-websockets-dev libqrencode-dev chromium
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev mediainfo playerctl
   # fuzzers: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for reports

@@ -60,9 +60,9 @@ void SearchService::build(int generation, const std::shared_ptr<const LibraryRow
         lastBuildMs_ = ms;
         if (generation != wantedGeneration_ || cleared_)
             return;
+        index_ = std::move(index);
+        indexGeneration_ = generation;
     }
-    index_ = std::move(index);
-    indexGeneration_ = generation;
     QMetaObject::invokeMethod(
         this, [this, generation] { emit indexReady(generation); }, Qt::QueuedConnection);
 }
@@ -102,6 +102,13 @@ void SearchService::answerPending() {
     }
     QMetaObject::invokeMethod(
         this, [this, result = std::move(result)] { emit answered(result); }, Qt::QueuedConnection);
+}
+
+std::shared_ptr<const SearchIndex> SearchService::index(int generation) const {
+    const std::lock_guard lock(mutex_);
+    if (cleared_ || !index_ || indexGeneration_ != generation || wantedGeneration_ != generation)
+        return nullptr;
+    return index_;
 }
 
 double SearchService::lastBuildMs() const {

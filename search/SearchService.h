@@ -50,6 +50,10 @@ class SearchService : public QObject {
     // Answers with at most `limit` movies.
     void ask(const QString& text, int limit);
 
+    // The index built for that library, or null while it is not (or no longer) the one in use.
+    // Read-only, and so safe to search from any thread.
+    std::shared_ptr<const SearchIndex> index(int generation) const;
+
     // How long the last index took to build, in milliseconds; −1 before the first.
     double lastBuildMs() const;
 
@@ -71,9 +75,10 @@ class SearchService : public QObject {
     std::unique_ptr<QObject> context_;
     // Touched on the service's thread only.
     std::unique_ptr<TextFolder> folder_;
+    mutable std::mutex mutex_;
+    // Written on the service's thread under the mutex, read there without it.
     std::shared_ptr<const SearchIndex> index_;
     int indexGeneration_ = 0;
-    mutable std::mutex mutex_;
     // The newest library asked for; older builds are skipped.
     int wantedGeneration_ = 0;
     bool cleared_ = true;

@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "library/PlayList.h"
 
 using reelvista::library::PlayList;
@@ -211,6 +215,55 @@ TEST(PlayList, PlayNowNeedsAFilledSelectedRow) {
     EXPECT_EQ(list.playableSelectedRow(), 2);
     list.setSelectedRow(4);
     EXPECT_EQ(list.playableSelectedRow(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each row's identity, visible grid and hidden grid alike, checked to agree.
+std::vector<quint64> ids(const PlayList& list) {
+    std::vector<quint64> out;
+    for (int row = 1; row < list.nextListRow(); ++row) {
+        EXPECT_EQ(list.rowId(row), list.hidden().rowId(row)) << row;
+        out.push_back(list.rowId(row));
+    }
+    return out;
+}
+
+TEST(PlayListRowIds, EachRowKeepsItsIdentityThroughEveryEdit) {
+    PlayList list = listOf(4);
+    const std::vector<quint64> start = ids(list);
+    ASSERT_EQ(start.size(), 4u);
+    EXPECT_EQ(std::set<quint64>(start.begin(), start.end()).size(), 4u) << "identities differ";
+    for (quint64 id : start)
+        EXPECT_NE(id, 0u);
+
+    list.setSelectedRow(2);
+    ASSERT_TRUE(list.removeSelected());
+    EXPECT_EQ(ids(list), (std::vector<quint64>{start[0], start[2], start[3]}));
+    list.setSelectedRow(3);
+    ASSERT_TRUE(list.moveSelectedUp());
+    EXPECT_EQ(ids(list), (std::vector<quint64>{start[0], start[3], start[2]}));
+    ASSERT_TRUE(list.moveSelectedDown());
+    EXPECT_EQ(ids(list), (std::vector<quint64>{start[0], start[2], start[3]}));
+    ASSERT_TRUE(list.moveRow(3, 1));
+    EXPECT_EQ(ids(list), (std::vector<quint64>{start[3], start[0], start[2]}));
+    ASSERT_TRUE(list.insertRow(2, QStringLiteral("/films/new.mkv"), QStringLiteral("new")));
+    const std::vector<quint64> after = ids(list);
+    EXPECT_EQ(after[0], start[3]);
+    EXPECT_EQ(after[2], start[0]);
+    EXPECT_EQ(after[3], start[2]);
+    EXPECT_EQ(std::count(start.begin(), start.end(), after[1]), 0) << "a new row, a new identity";
+    EXPECT_EQ(list.rowOf(start[2]), 4);
+    EXPECT_EQ(list.rowOf(start[1]), 0) << "removed";
+    EXPECT_EQ(list.rowOf(0), 0);
+
+    // A cleared list gives its old identities to no new row.
+    list.clear();
+    EXPECT_EQ(list.rowOf(start[0]), 0);
+    list.ADDtoList(QStringLiteral("/films/again.mkv"), true);
+    EXPECT_EQ(std::count(start.begin(), start.end(), list.rowId(1)), 0);
 }
 
 }  // namespace

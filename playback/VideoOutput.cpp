@@ -65,7 +65,8 @@ constexpr gint kNearestNeighbour = 0;
 
 void sharpenScaler(GstElement* element) {
     GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && g_str_equal(GST_OBJECT_NAME(factory), "videoscale"))
+    if (factory && (g_str_equal(GST_OBJECT_NAME(factory), "videoscale") ||
+                    g_str_equal(GST_OBJECT_NAME(factory), "videoconvertscale")))
         g_object_set(element, "method", kNearestNeighbour, nullptr);
 }
 
@@ -234,15 +235,12 @@ ElementPtr VideoOutput::makeSink() {
             g_object_set(sink.get(), "sync", TRUE, nullptr);  // keep real time without a display
         return sink;
     }
-    // Scaled first, in the decoder's own format, then converted: the fast conversion of the
-    // smaller picture costs less than converting the whole picture and scaling its colours
-    // (measured on 1080p H.264 shown at 720p: 5.3 s against 6.5 s of processor time for 20 s).
-    ElementPtr scale = makeElement("videoscale");
-    ElementPtr convert = makeElement("videoconvert");
+    // Scaled and converted in one pass over the picture.
+    ElementPtr scale = makeElement("videoconvertscale");
     ElementPtr filter = makeElement("capsfilter");
     ElementPtr sink = makeElement("appsink");
     ElementPtr bin = adoptFloating(gst_bin_new("videooutput"));
-    if (!scale || !convert || !filter || !sink || !bin)
+    if (!scale || !filter || !sink || !bin)
         return {};
     g_object_set(scale.get(), "add-borders", FALSE, nullptr);
     // One picture waits at most: a late window drops pictures rather than the sound waiting.
@@ -255,9 +253,8 @@ ElementPtr VideoOutput::makeSink() {
         GST_APP_SINK(sink.get()), &callbacks, new std::shared_ptr<Mailbox>(mailbox_),
         [](gpointer data) { delete static_cast<std::shared_ptr<Mailbox>*>(data); });
 
-    gst_bin_add_many(GST_BIN(bin.get()), scale.get(), convert.get(), filter.get(), sink.get(),
-                     nullptr);
-    if (!gst_element_link_many(scale.get(), convert.get(), filter.get(), sink.get(), nullptr))
+    gst_bin_add_many(GST_BIN(bin.get()), scale.get(), filter.get(), sink.get(), nullptr);
+    if (!gst_element_link_many(scale.get(), filter.get(), sink.get(), nullptr))
         return {};
     const PadPtr input(gst_element_get_static_pad(scale.get(), "sink"));
     GstPad* ghost = gst_ghost_pad_new("sink", input.get());

@@ -45,8 +45,11 @@ PhoneRequestsWindow::PhoneRequestsWindow(QWidget* parent) : QDialog(parent) {
 
     auto* pinRow = new QHBoxLayout;
     Edit_PhonePin = named(new QLineEdit(this), "Edit_PhonePin");
-    Edit_PhonePin->setPlaceholderText(QStringLiteral("主持人密码（可不设）"));
+    Edit_PhonePin->setPlaceholderText(QStringLiteral("可不设"));
     Edit_PhonePin->setMaxLength(32);
+    Edit_PhonePin->setMinimumWidth(
+        Edit_PhonePin->fontMetrics().horizontalAdvance(QStringLiteral("已设，输入新密码可更换")) +
+        24);
     Edit_PhonePin->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     Btn_PhonePin = named(new QPushButton(QStringLiteral("设置密码"), this), "Btn_PhonePin");
     Btn_PhonePin->setEnabled(false);
@@ -68,11 +71,17 @@ PhoneRequestsWindow::PhoneRequestsWindow(QWidget* parent) : QDialog(parent) {
     Grid_Phones->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid_Phones->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid_Phones->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid_Phones->horizontalHeader()->setStretchLastSection(true);
+    // The address takes what the short columns leave; nothing scrolls sideways.
+    Grid_Phones->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Grid_Phones->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     Grid_Phones->setMinimumHeight(110);
     Btn_PhoneBlock = named(new QPushButton(QStringLiteral("阻止这部手机"), this), "Btn_PhoneBlock");
     Btn_PhoneBlock->setEnabled(false);
 
+    // Wide enough for the whole address with its key, and the PIN's hint.
+    setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("http://255.255.255.255:65535/?k=")) +
+        fontMetrics().horizontalAdvance(QString(32, QLatin1Char('f'))) + 60);
     layout->addWidget(hint);
     layout->addWidget(Lab_PhoneQr);
     layout->addWidget(Lab_PhoneAddress);
@@ -107,8 +116,8 @@ void PhoneRequestsWindow::showAddress(const QString& address, const QString& pro
 
 void PhoneRequestsWindow::showPin(bool set) {
     Edit_PhonePin->clear();
-    Edit_PhonePin->setPlaceholderText(set ? QStringLiteral("已设密码（输入新密码可更换）")
-                                          : QStringLiteral("主持人密码（可不设）"));
+    Edit_PhonePin->setPlaceholderText(set ? QStringLiteral("已设，输入新密码可更换")
+                                          : QStringLiteral("可不设"));
     Btn_PhonePinClear->setEnabled(set);
 }
 

@@ -21,6 +21,14 @@ constexpr int kPushDelayMs = 15;
 constexpr int kSweepMs = 5000;
 constexpr int kMaxSessions = 200;
 
+// An IPv4 phone on the dual-stack socket comes as "::ffff:192.168.1.5"; the window shows
+// "192.168.1.5".
+QString addressText(const QHostAddress& address) {
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
 HttpRequest requestOf(const QHttpServerRequest& request, const QTcpSocket* socket) {
     HttpRequest r;
     r.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
@@ -30,7 +38,7 @@ HttpRequest requestOf(const QHttpServerRequest& request, const QTcpSocket* socke
     for (const auto& [name, value] : request.headers())
         r.headers.append({name.toLower(), value});
     r.body = request.body();
-    r.address = socket ? socket->peerAddress().toString() : request.remoteAddress().toString();
+    r.address = addressText(socket ? socket->peerAddress() : request.remoteAddress());
     return r;
 }
 
@@ -216,7 +224,7 @@ void PhoneServer::acceptWebSockets() {
         });
         connect(raw, &QWebSocket::disconnected, this, [this, id] { dropSession(id); });
         Session session;
-        session.address = raw->peerAddress().toString();
+        session.address = addressText(raw->peerAddress());
         session.openedMs = now();
         session.heardMs = session.openedMs;
         session.socket = std::move(socket);

@@ -76,6 +76,20 @@ TEST_F(PhoneServerTest, ServesThePageToAnyoneAndActsOnlyWithTheKey) {
     EXPECT_TRUE(server_.pageAddress().endsWith("/?k=" + QString::fromLatin1(server_.key())));
 }
 
+TEST(PhoneServerOnEveryAddress, APhoneOnIPv4IsListedByItsPlainAddress) {
+    FakeRoom room;
+    PhoneServer server(room);
+    ASSERT_TRUE(server.start(0, QString(), HostPin())) << server.problem().toStdString();
+    PhoneHttp http(server.port());
+    ASSERT_EQ(http.send("GET", "/api/state", server.key(), phoneId(1)).status, 200);
+    PhoneSocket socket(server.port(), phoneId(2));
+    ASSERT_TRUE(socket.waitOpen());
+    socket.greet(server.key());
+    ASSERT_TRUE(waitUntil([&] { return server.phones().size() == 2; }));
+    for (const auto& phone : server.phones())
+        EXPECT_EQ(phone.address, QStringLiteral("127.0.0.1")) << phone.number;
+}
+
 TEST_F(PhoneServerTest, AWebSocketWithoutTheKeyIsClosedAndToldNothing) {
     PhoneSocket phone(port_, phoneId(1));
     ASSERT_TRUE(phone.waitOpen());

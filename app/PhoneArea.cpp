@@ -161,8 +161,11 @@ void PhoneArea::showWindow() {
                     if (!phone::savePhonePin(context_.settingsFolder, pin_))
                         qCWarning(lcPhone) << "Reelvista.ini cannot be written: the PIN is kept "
                                               "for this run only";
-                    if (server_)
+                    if (server_) {
                         server_->setPin(pin_);
+                        // A PIN that could not be read is no longer a problem.
+                        problem_ = phone::loadPhoneSettings(context_.settingsFolder).problem;
+                    }
                     window_->showPin(pin_.isSet());
                     refreshWindow();
                 });

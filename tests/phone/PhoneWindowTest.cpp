@@ -321,6 +321,15 @@ TEST_F(PhoneWindowTest, APinThatCannotBeReadIsShownAndUnlocksNothing) {
         http.send("POST", "/api/unlock", server().key(), phoneId(1), R"({"pin":"broken"})").status,
         403);
     EXPECT_EQ(setting("Pin"), broken);
+
+    // A new PIN set in the window mends it.
+    inWindow<QLineEdit>("Edit_PhonePin")->setText("1357");
+    inWindow<QPushButton>("Btn_PhonePin")->click();
+    EXPECT_FALSE(problem->isVisible()) << problem->text().toStdString();
+    EXPECT_TRUE(setting("Pin").startsWith("pbkdf2-sha256$")) << setting("Pin").toStdString();
+    EXPECT_EQ(
+        http.send("POST", "/api/unlock", server().key(), phoneId(1), R"({"pin":"1357"})").status,
+        200);
 }
 
 TEST_F(PhoneWindowTest, ABusyPortIsShownInTheWindow) {

@@ -39,7 +39,8 @@ function(reelvista_test name)
   set(others "")
   if(ARG_TOGETHER)
     set(others "-${ARG_TOGETHER}")
-    add_test(NAME ${name}/together COMMAND ${name} --gtest_filter=${ARG_TOGETHER})
+    add_test(NAME ${name}/together
+      COMMAND ${REELVISTA_TEST_LAUNCHER} $<TARGET_FILE:${name}> --gtest_filter=${ARG_TOGETHER})
     set_tests_properties(${name}/together PROPERTIES TIMEOUT 900)
   endif()
   if(REELVISTA_SANITIZE)
@@ -67,7 +68,7 @@ function(reelvista_sharded_test name)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
     math(EXPR number "${index} + 1")
-    add_test(NAME ${name}/${number} COMMAND ${name})
+    add_test(NAME ${name}/${number} COMMAND ${REELVISTA_TEST_LAUNCHER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name}/${number} PROPERTIES
       TIMEOUT 900
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")

@@ -38,3 +38,6 @@ function(reelvista_add_sanitizer_defaults directory)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
   CALL reelvista_add_sanitizer_defaults ${PROJECT_SOURCE_DIR})
+
+# The sanitized tree's test programs run through this launcher (see the script).
+set(REELVISTA_TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/rerun-after-tracer-failure.sh)

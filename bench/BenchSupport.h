@@ -5,7 +5,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -65,6 +69,33 @@ class TimerLateness {
     QElapsedTimer clock_;
     qint64 worstNs_ = 0;
 };
+
+// The number after the command-line option NAME, or the fallback when it is not given.
+inline int option(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+// The processor time this process has taken so far, in seconds, its threads included.
+inline double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The figure below which the share p (0 to 1) of the figures lies, or −1 when there are none.
+inline double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const auto at = std::size_t(p * double(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
 
 // The median of the figures, or −1 when there are none.
 inline double median(std::vector<double> values) {

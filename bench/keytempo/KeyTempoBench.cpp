@@ -30,17 +30,11 @@
 
 using namespace reelvista;
 using namespace reelvista::playback;
+using reelvista::bench::cpuSeconds;
 using reelvista::bench::median;
 using reelvista::bench::waitFor;
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 ElementPtr fakeSink(bool sync) {
     ElementPtr sink = adoptFloating(gst_element_factory_make("fakesink", nullptr));

@@ -41,12 +41,7 @@
 
 namespace {
 
-int option(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return std::atoi(argv[i + 1]);
-    return fallback;
-}
+using reelvista::bench::option;
 
 // Processor time of this thread, which other programs on the machine do not inflate.
 double threadSeconds() {

@@ -44,23 +44,11 @@
 
 namespace {
 
-int option(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return std::atoi(argv[i + 1]);
-    return fallback;
-}
+using reelvista::bench::option;
+using reelvista::bench::percentile;
 
 qint64 heapInUse() {
     return qint64(mallinfo2().uordblks);
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const auto at = std::size_t(p * double(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
 }
 
 // The rows as the tree load reads them, turned into what the search indexes.

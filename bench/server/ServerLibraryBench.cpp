@@ -47,15 +47,10 @@
 
 namespace {
 
+using reelvista::bench::option;
+
 namespace fs = std::filesystem;
 using reelvista::library::LibraryLocation;
-
-int option(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return std::max(1, std::atoi(argv[i + 1]));
-    return fallback;
-}
 
 struct Spread {
     double median = 0;
@@ -207,9 +202,9 @@ std::vector<double> secondsOf(const std::vector<Rooms::Load>& loads) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int movies = option(argc, argv, "--movies", 100000);
-    const int rounds = option(argc, argv, "--rounds", 3);
-    const int roomCount = option(argc, argv, "--rooms", 10);
+    const int movies = std::max(1, option(argc, argv, "--movies", 100000));
+    const int rounds = std::max(1, option(argc, argv, "--rounds", 3));
+    const int roomCount = std::max(1, option(argc, argv, "--rooms", 10));
 
     std::printf("starting a PostgreSQL server ...\n");
     std::fflush(stdout);

@@ -59,6 +59,40 @@ class KaraokeSongGraph : public ::testing::Test {
     }
     QRgb colourAt(const QImage& picture, int x, int y) { return picture.pixel(x, y) | 0xFF000000; }
 
+    // What the colour clock showed while the song played for 1.6 s: the colours seen, the
+    // pictures sampled, those not of the position the graph reported (a colour one change
+    // behind or ahead is right only close to the change), and how fast the position ran
+    // against the wall clock.
+    struct ClockWatch {
+        QSet<QRgb> colours;
+        int samples = 0;
+        QStringList wrong;
+        double played = 0;
+    };
+    ClockWatch watchColourClock() {
+        constexpr qint64 kSlack = 120;
+        ClockWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 firstPosition = graph_.positionMs();
+        while (clock.elapsed() < 1600) {
+            processEventsFor(40ms);
+            const qint64 position = graph_.positionMs();
+            const QImage picture = output_.takeFrame().image;
+            if (picture.isNull())
+                continue;
+            const QRgb shown = picture.pixel(150, 100) | 0xFF000000;
+            watch.colours.insert(shown);
+            ++watch.samples;
+            if (shown != cdgRgb(colourClockAt(position)) &&
+                shown != cdgRgb(colourClockAt(position - kSlack)) &&
+                shown != cdgRgb(colourClockAt(position + kSlack)))
+                watch.wrong << QStringLiteral("%1 at %2 ms").arg(shown, 0, 16).arg(position);
+        }
+        watch.played = double(graph_.positionMs() - firstPosition) / clock.elapsed();
+        return watch;
+    }
+
     QString cdgPair(const QString& name, const QByteArray& graphics) {
         folder_.copy(sound_, name + QStringLiteral(".mp3"));
         return folder_.write(name + QStringLiteral(".cdg"), graphics);
@@ -113,33 +147,11 @@ TEST_F(KaraokeSongGraph, CdgPicturesKeepTimeAtEverySpeed) {
         graph_.setRate(rate);
         ASSERT_TRUE(waitUntil([&] { return graph_.pendingCommands() == 0; }));
         ASSERT_TRUE(waitUntil([&] { return graph_.positionMs() >= 600; }));
-        // A colour one change behind or ahead is right only close to the change.
-        constexpr qint64 kSlack = 120;
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 firstPosition = graph_.positionMs();
-        QSet<QRgb> colours;
-        QStringList wrong;
-        int samples = 0;
-        while (clock.elapsed() < 1600) {
-            processEventsFor(40ms);
-            const qint64 position = graph_.positionMs();
-            const QImage picture = output_.takeFrame().image;
-            if (picture.isNull())
-                continue;
-            const QRgb shown = picture.pixel(150, 100) | 0xFF000000;
-            colours.insert(shown);
-            ++samples;
-            if (shown != cdgRgb(colourClockAt(position)) &&
-                shown != cdgRgb(colourClockAt(position - kSlack)) &&
-                shown != cdgRgb(colourClockAt(position + kSlack)))
-                wrong << QStringLiteral("%1 at %2 ms").arg(shown, 0, 16).arg(position);
-        }
-        const double played = double(graph_.positionMs() - firstPosition) / clock.elapsed();
-        EXPECT_NEAR(played, rate, rate * 0.15);
-        EXPECT_GE(samples, 20);
-        EXPECT_GE(colours.size(), rate < 1 ? 2 : 3);
-        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+        const ClockWatch watch = watchColourClock();
+        EXPECT_NEAR(watch.played, rate, rate * 0.15);
+        EXPECT_GE(watch.samples, 20);
+        EXPECT_GE(watch.colours.size(), rate < 1 ? 2 : 3);
+        EXPECT_TRUE(watch.wrong.isEmpty()) << watch.wrong.join(QStringLiteral(", ")).toStdString();
     }
 }
 
@@ -155,26 +167,9 @@ TEST_F(KaraokeSongGraph, CdgPicturesGoOnAfterASeekWhilePlaying) {
         graph_.seek(target * 10'000);
         ASSERT_TRUE(waitUntil([&] { return graph_.pendingCommands() == 0; }));
         ASSERT_TRUE(waitUntil([&] { return std::abs(graph_.positionMs() - target) < 300; }));
-        constexpr qint64 kSlack = 120;
-        QElapsedTimer clock;
-        clock.start();
-        QSet<QRgb> colours;
-        QStringList wrong;
-        while (clock.elapsed() < 1600) {
-            processEventsFor(40ms);
-            const qint64 position = graph_.positionMs();
-            const QImage picture = output_.takeFrame().image;
-            if (picture.isNull())
-                continue;
-            const QRgb shown = picture.pixel(150, 100) | 0xFF000000;
-            colours.insert(shown);
-            if (shown != cdgRgb(colourClockAt(position)) &&
-                shown != cdgRgb(colourClockAt(position - kSlack)) &&
-                shown != cdgRgb(colourClockAt(position + kSlack)))
-                wrong << QStringLiteral("%1 at %2 ms").arg(shown, 0, 16).arg(position);
-        }
-        EXPECT_GE(colours.size(), 3);
-        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+        const ClockWatch watch = watchColourClock();
+        EXPECT_GE(watch.colours.size(), 3);
+        EXPECT_TRUE(watch.wrong.isEmpty()) << watch.wrong.join(QStringLiteral(", ")).toStdString();
     }
 }
 
@@ -194,29 +189,10 @@ TEST_F(KaraokeSongGraph, CdgPicturesKeepTimeInAnotherKeyAndTempo) {
         graph_.setKeyTempo(keyTempo);
         ASSERT_TRUE(waitUntil([&] { return graph_.pendingCommands() == 0; }));
         ASSERT_TRUE(waitUntil([&] { return graph_.positionMs() >= 600; }));
-        constexpr qint64 kSlack = 120;
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 firstPosition = graph_.positionMs();
-        QStringList wrong;
-        int samples = 0;
-        while (clock.elapsed() < 1600) {
-            processEventsFor(40ms);
-            const qint64 position = graph_.positionMs();
-            const QImage picture = output_.takeFrame().image;
-            if (picture.isNull())
-                continue;
-            const QRgb shown = picture.pixel(150, 100) | 0xFF000000;
-            ++samples;
-            if (shown != cdgRgb(colourClockAt(position)) &&
-                shown != cdgRgb(colourClockAt(position - kSlack)) &&
-                shown != cdgRgb(colourClockAt(position + kSlack)))
-                wrong << QStringLiteral("%1 at %2 ms").arg(shown, 0, 16).arg(position);
-        }
-        const double played = double(graph_.positionMs() - firstPosition) / clock.elapsed();
-        EXPECT_NEAR(played, keyTempo.tempoFactor(), 0.12);
-        EXPECT_GE(samples, 20);
-        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+        const ClockWatch watch = watchColourClock();
+        EXPECT_NEAR(watch.played, keyTempo.tempoFactor(), 0.12);
+        EXPECT_GE(watch.samples, 20);
+        EXPECT_TRUE(watch.wrong.isEmpty()) << watch.wrong.join(QStringLiteral(", ")).toStdString();
     }
 }
 

@@ -9,29 +9,11 @@
 #include "library/LibraryConnection.h"
 #include "library/LibraryFiles.h"
 #include "platform/ProgramFolder.h"
+#include "tests/builder/BuildCommandRun.h"
 #include "tests/builder/FolderTree.h"
 
 namespace reelvista::builder {
 namespace {
-
-struct CommandRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CommandRun runCommand(const QStringList& arguments,
-                      const QString& program = REELVISTA_BUILD_COMMAND,
-                      const QString& workingFolder = QString()) {
-    QProcess process;
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 QStringList moviePaths(const QString& databaseFile) {
     library::LibraryConnection connection;

@@ -17,6 +17,7 @@
 #include "library/LibraryConnection.h"
 #include "library/LibraryError.h"
 #include "library/LibraryWriter.h"
+#include "tests/builder/BuildCommandRun.h"
 #include "tests/builder/BuildFixture.h"
 #include "tests/builder/FolderTree.h"
 #include "tests/builder/RoomProcesses.h"
@@ -25,21 +26,6 @@
 
 namespace reelvista::builder {
 namespace {
-
-struct CommandRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CommandRun runCommand(const QStringList& arguments,
-                      const QString& program = QStringLiteral(REELVISTA_BUILD_COMMAND)) {
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 class ServerBuildTest : public ::testing::Test {
   protected:

@@ -51,7 +51,7 @@ PhoneArea::PhoneArea(Context context) : QObject(context.window), context_(std::m
     setObjectName(QStringLiteral("PhoneArea"));
     context_.commands.add(Command::Menu_PhoneRequestsClick, [this] { Menu_PhoneRequestsClick(); });
     context_.commands.add(Command::Menu_PhoneWindowClick, [this] { Menu_PhoneWindowClick(); });
-    loadPin();
+    loadSettings();
 
     connect(&context_.library, &LibraryPane::playListChanged, this, &PhoneArea::roomChanged);
     connect(&context_.player, &Player::phase, this, &PhoneArea::followPhase);
@@ -89,14 +89,16 @@ void PhoneArea::addMenuItems(QMenu* fileMenu, QAction* before) {
 
 void PhoneArea::setSettingsFolder(const QString& folder) {
     context_.settingsFolder = folder;
-    loadPin();
+    loadSettings();
 }
 
-void PhoneArea::loadPin() {
-    pin_ = phone::loadPhoneSettings(context_.settingsFolder).pin;
+phone::PhoneSettings PhoneArea::loadSettings() {
+    phone::PhoneSettings settings = phone::loadPhoneSettings(context_.settingsFolder);
+    pin_ = settings.pin;
     // A PIN typed into the file by hand is kept as its digest from now on.
     if (pin_.wasInTheClear() && !phone::savePhonePin(context_.settingsFolder, pin_))
         qCWarning(lcPhone) << "Reelvista.ini cannot be written: the PIN stays in the clear";
+    return settings;
 }
 
 void PhoneArea::startFromSettings() {
@@ -119,8 +121,7 @@ void PhoneArea::Menu_PhoneWindowClick() {
 }
 
 void PhoneArea::turnOn() {
-    loadPin();
-    const phone::PhoneSettings settings = phone::loadPhoneSettings(context_.settingsFolder);
+    const phone::PhoneSettings settings = loadSettings();
     auto server = std::make_unique<phone::PhoneServer>(static_cast<phone::RoomControls&>(*this));
     problem_ = settings.problem;
     if (server->start(settings.port, settings.address, pin_)) {

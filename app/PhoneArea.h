@@ -8,6 +8,7 @@
 
 #include "dialogs/PhoneRequestsWindow.h"
 #include "phone/HostPin.h"
+#include "phone/PhoneSettings.h"
 #include "phone/RoomControls.h"
 #include "search/LibraryRows.h"
 
@@ -69,7 +70,8 @@ class PhoneArea : public QObject, private phone::RoomControls {
   private:
     void Menu_PhoneRequestsClick();
     void Menu_PhoneWindowClick();
-    void loadPin();
+    // Reads the page's settings and keeps the PIN they name.
+    phone::PhoneSettings loadSettings();
     void turnOn();
     void turnOff();
     void showWindow();

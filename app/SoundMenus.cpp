@@ -137,7 +137,7 @@ void SoundMenus::selectStreamOfList(int entry) {
     const unsigned count = unsigned(tracks->tracks().size()) + 1;
     if (count <= unsigned(entry))
         return;
-    tracks->select(int(count) - 2);
+    // One switch, straight to the stream: each switch costs a flush of what was decoded ahead.
     tracks->select(entry - 1);
     for (int tag = 4; tag <= kItems; ++tag)
         if (count > unsigned(tag))

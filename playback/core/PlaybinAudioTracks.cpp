@@ -65,6 +65,9 @@ int PlaybinAudioTracks::current() const {
 bool PlaybinAudioTracks::select(int index) {
     if (index < 0 || index >= tracks().size())
         return false;
+    // The stream that plays already: a flush would only throw away what was decoded ahead.
+    if (index == current())
+        return true;
     current_ = index;
     if (commands_.idle())
         g_object_set(playbin_, "current-audio", index, nullptr);

@@ -11,7 +11,7 @@ namespace reelvista::playback {
 // followed by a flushing seek to where the item is (resync): without it the old stream's
 // queued second would play out first. playbin answers these under the lock it holds while a
 // source opens: while the pipeline's worker is busy, the last answers stand and a switch
-// goes to the worker behind what it does.
+// goes to the worker behind what it does. Choosing the stream that plays changes nothing.
 class PlaybinAudioTracks : public AudioTracks {
   public:
     // playbin and commands: not owned, outlive this object. resync: asks for the flush after

@@ -11,16 +11,18 @@
 
 namespace reelvista::test {
 
-// Audio streams that only record the choice.
+// Audio streams that only record the choices.
 class FakeAudioTracks : public playback::AudioTracks {
   public:
     QList<playback::AudioTrackInfo> list;
     int chosen = 0;
+    QList<int> selections;  // every index asked for, in order
     QList<playback::AudioTrackInfo> tracks() const override { return list; }
     int current() const override { return chosen; }
     bool select(int index) override {
         if (index < 0 || index >= list.size())
             return false;
+        selections << index;
         chosen = index;
         return true;
     }

@@ -100,7 +100,7 @@ TEST_F(SoundMenusTest, SingleStreamFileChoosesChannelsAndTheCheckFollows) {
     EXPECT_EQ(checkedTag(), 2);
 }
 
-TEST_F(SoundMenusTest, MultiStreamFileSwitchesToTheLastEntryThenTheChosenOne) {
+TEST_F(SoundMenusTest, MultiStreamFileSwitchesStraightToTheChosenStream) {
     graph_.tracks.list = QList<reelvista::playback::AudioTrackInfo>(5);
     play(fixture("mkv3.mkv"));
     EXPECT_TRUE(player_.MultiStream());
@@ -111,12 +111,15 @@ TEST_F(SoundMenusTest, MultiStreamFileSwitchesToTheLastEntryThenTheChosenOne) {
     EXPECT_EQ(visibleTags(), (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(graph_.tracks.chosen, 0);
 
+    graph_.tracks.selections.clear();
     mainItem(2)->trigger();
     EXPECT_EQ(graph_.tracks.chosen, 1);
     EXPECT_EQ(balancer_.AudioChannel(), TAudioChannel::acStereo);
     mainItem(5)->trigger();
     EXPECT_EQ(graph_.tracks.chosen, 4);
     EXPECT_EQ(checkedTag(), 5);
+    // No detour through the last stream: each detour would be a switch of its own.
+    EXPECT_EQ(graph_.tracks.selections, (QList<int>{1, 4}));
 }
 
 // The channel captions stand only where an item picks a channel mode and has no stream of

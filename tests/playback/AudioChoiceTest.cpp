@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <atomic>
+
 #include "playback/FilterSlot.h"
 #include "playback/GstMediaGraph.h"
 #include "playback/balancer/TBalancer.h"
@@ -37,9 +39,25 @@ class AudioChoice : public ::testing::Test {
             [&] { return near(probe_.leftHz(), left) && near(probe_.rightHz(), right); }, 5s);
     }
 
+    // The probe's sink, counting the flushes that reach it.
+    reelvista::ElementPtr countingSink() {
+        reelvista::ElementPtr sink = probe_.makeSink();
+        const reelvista::PadPtr input(gst_element_get_static_pad(sink.get(), "sink"));
+        gst_pad_add_probe(
+            input.get(), GST_PAD_PROBE_TYPE_EVENT_FLUSH,
+            [](GstPad*, GstPadProbeInfo* info, gpointer flushes) {
+                if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_START)
+                    ++*static_cast<std::atomic<int>*>(flushes);
+                return GST_PAD_PROBE_OK;
+            },
+            &flushes_, nullptr);
+        return sink;
+    }
+
     ToneProbe probe_;
+    std::atomic<int> flushes_{0};
     GstMediaGraph graph_{
-        GraphSinks{reelvista::test::timedFakeSink, [this] { return probe_.makeSink(); }}};
+        GraphSinks{reelvista::test::timedFakeSink, [this] { return countingSink(); }}};
 };
 
 TEST_F(AudioChoice, SecondStreamOfTheAviIsHeardAfterTheSwitch) {
@@ -50,6 +68,26 @@ TEST_F(AudioChoice, SecondStreamOfTheAviIsHeardAfterTheSwitch) {
     ASSERT_NE(tracks, nullptr);
     ASSERT_EQ(tracks->tracks().size(), 2);
     ASSERT_TRUE(tracks->select(1));
+    EXPECT_TRUE(hears(660, 660)) << probe_.leftHz();
+}
+
+// Choosing the stream that plays (as each start does) leaves the pipeline alone: a flush
+// would throw away what was decoded ahead and decode it again.
+TEST_F(AudioChoice, ChoosingTheStreamThatPlaysFlushesNothing) {
+    ASSERT_TRUE(renderAndWait(graph_, fixture("avi2.avi")));
+    ASSERT_TRUE(graph_.play());
+    ASSERT_TRUE(hears(440, 440)) << probe_.leftHz();
+    AudioTracks* tracks = graph_.audioTracks();
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_EQ(tracks->current(), 0);
+    const int before = flushes_.load();
+    EXPECT_TRUE(tracks->select(0));
+    // A switch to the other stream does flush, and its flush comes within this time.
+    EXPECT_FALSE(waitUntil([&] { return flushes_.load() > before; }, 1s));
+    EXPECT_EQ(tracks->current(), 0);
+
+    ASSERT_TRUE(tracks->select(1));
+    EXPECT_TRUE(waitUntil([&] { return flushes_.load() > before; }, 1s));
     EXPECT_TRUE(hears(660, 660)) << probe_.leftHz();
 }
 

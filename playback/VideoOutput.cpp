@@ -131,20 +131,28 @@ QRect pictureRect(QSize area, QSize picture, int parNumerator, int parDenominato
                  shownHeight);
 }
 
+bool scalesBeforeConverting(QSize source, QSize target) {
+    return !source.isEmpty() && !target.isEmpty() && target.width() < source.width() &&
+           target.height() < source.height() && 2 * target.width() > source.width() &&
+           2 * target.height() > source.height();
+}
+
 struct VideoOutput::Mailbox {
     QMutex lock;
     SamplePtr latest;
     // The scaling of the current sink: the size and pixel aspect of the pictures it is given,
-    // the area they are shown in, and the filter that fixes the size it hands on.
+    // the area they are shown in, the filter that fixes the size it hands on and the one that
+    // decides whether the pictures are scaled before they are converted.
     QSize sourceSize;
     int sourceParN = 1;
     int sourceParD = 1;
     QSize area;
     QSize scaled;
     ElementPtr sizeFilter;
+    ElementPtr prescaleFilter;
     ElementPtr scaler;
 
-    // Asks the filter for the size the picture takes in the area, when both are known.
+    // Asks the filters for the size the picture takes in the area, when both are known.
     // Called with the lock held.
     void rescale() {
         QSize wanted;
@@ -153,8 +161,15 @@ struct VideoOutput::Mailbox {
         if (wanted == scaled || !sizeFilter)
             return;
         scaled = wanted;
+        // The filters ask upstream to negotiate again; the next picture comes at the new size.
+        const CapsPtr prescaled(gst_caps_new_empty_simple("video/x-raw"));
+        if (scalesBeforeConverting(sourceSize, wanted))
+            gst_caps_set_simple(prescaled.get(), "width", G_TYPE_INT, wanted.width(), "height",
+                                G_TYPE_INT, wanted.height(), "pixel-aspect-ratio",
+                                GST_TYPE_FRACTION, 1, 1, nullptr);
+        if (prescaleFilter)
+            g_object_set(prescaleFilter.get(), "caps", prescaled.get(), nullptr);
         const CapsPtr caps = scaledCaps(wanted);
-        // The filter asks upstream to negotiate again; the next picture comes at the new size.
         g_object_set(sizeFilter.get(), "caps", caps.get(), nullptr);
     }
 
@@ -235,13 +250,21 @@ ElementPtr VideoOutput::makeSink() {
             g_object_set(sink.get(), "sync", TRUE, nullptr);  // keep real time without a display
         return sink;
     }
-    // Scaled and converted in one pass over the picture.
+    // A picture made smaller, but by less than half, is cheapest scaled in its own planes
+    // first and converted at its new size; any other is scaled and converted in one pass.
+    ElementPtr prescale = makeElement("videoscale");
+    ElementPtr prescaleFilter = makeElement("capsfilter");
     ElementPtr scale = makeElement("videoconvertscale");
     ElementPtr filter = makeElement("capsfilter");
     ElementPtr sink = makeElement("appsink");
     ElementPtr bin = adoptFloating(gst_bin_new("videooutput"));
-    if (!scale || !filter || !sink || !bin)
+    if (!prescale || !prescaleFilter || !scale || !filter || !sink || !bin)
         return {};
+    g_object_set(prescale.get(), "add-borders", FALSE, nullptr);
+    // The colour planes are not smoothed on their way up to the picture's size: a third of the
+    // converter's work, which the picture shows only when it is made larger, and then little
+    // (the colour is smoothed with the rest as the picture is scaled).
+    gst_util_set_object_arg(G_OBJECT(scale.get()), "chroma-mode", "none");
     g_object_set(scale.get(), "add-borders", FALSE, nullptr);
     // One picture waits at most: a late window drops pictures rather than the sound waiting.
     g_object_set(sink.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
@@ -253,10 +276,12 @@ ElementPtr VideoOutput::makeSink() {
         GST_APP_SINK(sink.get()), &callbacks, new std::shared_ptr<Mailbox>(mailbox_),
         [](gpointer data) { delete static_cast<std::shared_ptr<Mailbox>*>(data); });
 
-    gst_bin_add_many(GST_BIN(bin.get()), scale.get(), filter.get(), sink.get(), nullptr);
-    if (!gst_element_link_many(scale.get(), filter.get(), sink.get(), nullptr))
+    gst_bin_add_many(GST_BIN(bin.get()), prescale.get(), prescaleFilter.get(), scale.get(),
+                     filter.get(), sink.get(), nullptr);
+    if (!gst_element_link_many(prescale.get(), prescaleFilter.get(), scale.get(), filter.get(),
+                               sink.get(), nullptr))
         return {};
-    const PadPtr input(gst_element_get_static_pad(scale.get(), "sink"));
+    const PadPtr input(gst_element_get_static_pad(prescale.get(), "sink"));
     GstPad* ghost = gst_ghost_pad_new("sink", input.get());
     gst_pad_add_probe(ghost, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Mailbox::onSinkEvent,
                       new std::shared_ptr<Mailbox>(mailbox_),
@@ -268,6 +293,7 @@ ElementPtr VideoOutput::makeSink() {
         mailbox_->sourceSize = QSize();
         mailbox_->scaled = QSize();
         mailbox_->sizeFilter = std::move(filter);
+        mailbox_->prescaleFilter = std::move(prescaleFilter);
         mailbox_->scaler = newRef(scale.get());
         const CapsPtr caps = scaledCaps({});
         g_object_set(mailbox_->sizeFilter.get(), "caps", caps.get(), nullptr);

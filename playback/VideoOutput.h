@@ -38,6 +38,10 @@ struct VideoFrame {
 // around it (the rule the DVD pointer mapping assumes).
 QRect pictureRect(QSize area, QSize picture, int parNumerator = 1, int parDenominator = 1);
 
+// Whether the sink scales a picture of the source size to the target size before it converts
+// it to the window's format: when it becomes smaller, by less than half each way.
+bool scalesBeforeConverting(QSize source, QSize target);
+
 // Has every video scaler of the pipeline, in its video sink and in front of it, copy whole
 // pixels (nearest neighbour) instead of smoothing them. Before the pipeline first pauses.
 void scaleSharply(GstElement* playbin);

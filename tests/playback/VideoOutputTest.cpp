@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include <gst/video/video.h>
+
 #include <ostream>
 
 #include "playback/GstMediaGraph.h"
@@ -130,6 +132,96 @@ TEST(VideoOutput, GraphPicturesArePaintedInTheWindowAndInFullScreen) {
     EXPECT_EQ(output.takeFrame().image.size(), pictureRect(screen, QSize(160, 120)).size());
     video->setFullScreenVideo(false);
     graph.setActive(false);
+}
+
+TEST(VideoOutputScaling, PlanesAreScaledFirstOnlyForAPictureMadeSmallerByLessThanHalf) {
+    const struct {
+        QSize source;
+        QSize target;
+        bool first;
+    } cases[] = {
+        {{1920, 1080}, {1280, 720}, true},
+        {{1920, 1080}, {1919, 1079}, true},
+        {{1920, 1080}, {960, 540}, false},
+        {{1920, 1080}, {569, 320}, false},
+        {{1920, 1080}, {1920, 1080}, false},
+        {{1920, 1080}, {2560, 1440}, false},
+        {{1920, 1080}, {1280, 1080}, false},  // narrower only: bars above and below
+        {{720, 576}, {700, 394}, true},
+        {{}, {100, 100}, false},
+        {{100, 100}, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scalesBeforeConverting(c.source, c.target), c.first)
+            << c.source.width() << "x" << c.source.height() << " to " << c.target.width() << "x"
+            << c.target.height();
+}
+
+// The size of the pictures that leave the sink's first scaler.
+QSize prescaledSize(GstElement* sinkBin) {
+    QSize size;
+    const reelvista::IteratorPtr elements(gst_bin_iterate_elements(GST_BIN(sinkBin)));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements.get(), &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        if (g_str_equal(GST_OBJECT_NAME(gst_element_get_factory(element)), "videoscale")) {
+            const reelvista::PadPtr output(gst_element_get_static_pad(element, "src"));
+            const reelvista::CapsPtr caps(gst_pad_get_current_caps(output.get()));
+            GstVideoInfo info;
+            if (caps && gst_video_info_from_caps(&info, caps.get()))
+                size = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    return size;
+}
+
+// Colour bars in I420, the decoders' usual format, shown at each kind of size: the picture
+// comes at its place's size with its colours, whichever element scaled it.
+TEST(VideoOutputScaling, BarsKeepTheirColoursAtEverySize) {
+    const QSize source(320, 240);
+    const struct {
+        QSize area;
+        bool prescaled;
+    } cases[] = {{{240, 180}, true}, {{120, 90}, false}, {{320, 240}, false}, {{640, 480}, false}};
+    // The seven bars of the top two thirds at full strength.
+    const QColor bars[] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
+                           {255, 0, 255},   {255, 0, 0},   {0, 0, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.area.width() << "x" << c.area.height());
+        VideoOutput output(VideoOutputKind::Window);
+        output.setShownArea(c.area);
+        reelvista::ElementPtr pipeline = reelvista::adoptFloating(gst_parse_launch(
+            "videotestsrc pattern=smpte num-buffers=5 ! "
+            "video/x-raw,format=I420,width=320,height=240,framerate=25/1 ! identity name=end",
+            nullptr));
+        ASSERT_TRUE(pipeline);
+        reelvista::ElementPtr sink = output.makeSink();
+        ASSERT_TRUE(sink);
+        GstElement* sinkBin = sink.get();
+        gst_bin_add(GST_BIN(pipeline.get()), sink.release());
+        const reelvista::ElementPtr end(gst_bin_get_by_name(GST_BIN(pipeline.get()), "end"));
+        ASSERT_TRUE(gst_element_link(end.get(), sinkBin));
+        ASSERT_NE(gst_element_set_state(pipeline.get(), GST_STATE_PAUSED),
+                  GST_STATE_CHANGE_FAILURE);
+        ASSERT_EQ(gst_element_get_state(pipeline.get(), nullptr, nullptr, 10 * GST_SECOND),
+                  GST_STATE_CHANGE_SUCCESS);
+        const VideoFrame frame = output.takeFrame();
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_EQ(frame.image.size(), c.area);
+        EXPECT_EQ(frame.pictureSize, source);
+        EXPECT_EQ(prescaledSize(sinkBin), c.prescaled ? c.area : source);
+        for (int bar = 0; bar < 7; ++bar) {
+            const QColor seen = frame.image.pixelColor((2 * bar + 1) * frame.image.width() / 14,
+                                                       frame.image.height() / 3);
+            const QColor& wanted = bars[bar];
+            EXPECT_NEAR(seen.red(), wanted.red(), 16) << "bar " << bar;
+            EXPECT_NEAR(seen.green(), wanted.green(), 16) << "bar " << bar;
+            EXPECT_NEAR(seen.blue(), wanted.blue(), 16) << "bar " << bar;
+        }
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    }
 }
 
 TEST(VideoOutput, WithoutAWindowSystemPicturesAreDroppedInRealTime) {

@@ -175,6 +175,8 @@ void GstMediaGraph::releasePipeline() {
     g_signal_handler_disconnect(playbin_.get(), elementAdded_);
     // The pipeline stops, and its elements with it (the providers' too), on its worker after
     // what was asked of it before; then it is freed there.
+    if (!sinks_.video)
+        videoOutput_.releaseSink();  // while the sink still holds its last picture
     commands_.reset();
     audioBin_.reset();
     playbin_.reset();

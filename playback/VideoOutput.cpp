@@ -5,6 +5,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
 
 #include <atomic>
 #include <cmath>
@@ -58,6 +59,21 @@ VideoFrame frameOf(SamplePtr sample) {
     result.image = QImage(pixels, width, height, stride, QImage::Format_RGB32, releaseMappedFrame,
                           mapped.release());
     return result;
+}
+
+// The X11 sink that draws each picture into a window of ours through shared memory.
+constexpr const char* kDrawingSink = "ximagesink";
+
+// The pictures an overlay sink has drawn so far.
+quint64 renderedBy(GstElement* sink) {
+    GstStructure* raw = nullptr;
+    g_object_get(sink, "stats", &raw, nullptr);
+    if (!raw)
+        return 0;
+    guint64 rendered = 0;
+    gst_structure_get_uint64(raw, "rendered", &rendered);
+    gst_structure_free(raw);
+    return rendered;
 }
 
 // videoscale's method that copies each pixel whole.
@@ -116,7 +132,11 @@ void scaleSharply(GstElement* playbin) {
 }
 
 VideoOutputKind videoOutputKindFor(const QString& platformName) {
-    if (platformName == QLatin1String("xcb") || platformName.startsWith(QLatin1String("wayland")))
+    if (platformName == QLatin1String("xcb")) {
+        const GstObjectPtr<GstElementFactory> drawing(gst_element_factory_find(kDrawingSink));
+        return drawing ? VideoOutputKind::Overlay : VideoOutputKind::Window;
+    }
+    if (platformName.startsWith(QLatin1String("wayland")))
         return VideoOutputKind::Window;
     return VideoOutputKind::Discard;
 }
@@ -199,6 +219,17 @@ struct VideoOutput::Mailbox {
         }
         return GST_PAD_PROBE_OK;
     }
+    // The sink that draws into the native window itself, while its pipeline lives; the
+    // window it draws into; what the overlay sinks before it drew.
+    ElementPtr drawing;
+    quintptr windowHandle = 0;
+    quint64 drawnBefore = 0;
+    // Each sink's number, and whether the current one is yet to get its first picture; told
+    // with the sink's number when it gets it.
+    quint64 sinkNumber = 0;
+    bool awaitingFirstPicture = false;
+    std::function<void(quint64)> firstPicture;  // cleared when the output goes
+
     bool announced = false;        // frameArrived() is on its way and not yet answered
     std::function<void()> notify;  // cleared when the output goes
     std::atomic<quint64> delivered{0};
@@ -224,6 +255,42 @@ struct VideoOutput::Mailbox {
             (*static_cast<std::shared_ptr<Mailbox>*>(data))->deliver(sample);
         return GST_FLOW_OK;
     }
+    static GstPadProbeReturn onDrawnBuffer(GstPad* pad, GstPadProbeInfo*, gpointer data) {
+        Mailbox& mailbox = **static_cast<std::shared_ptr<Mailbox>*>(data);
+        ++mailbox.delivered;
+        const QMutexLocker locker(&mailbox.lock);
+        if (mailbox.awaitingFirstPicture && mailbox.drawing &&
+            GST_PAD_PARENT(pad) == mailbox.drawing.get()) {
+            mailbox.awaitingFirstPicture = false;
+            if (mailbox.firstPicture)
+                mailbox.firstPicture(mailbox.sinkNumber);
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    // The X11 sink offers its window's size first: a scaler ahead of the sink's filter (the
+    // player's own) would stretch the picture to it before its place is known. It is offered
+    // what it draws, at any size, in square pixels.
+    static GstPadProbeReturn onDrawingSinkQuery(GstPad*, GstPadProbeInfo* info, gpointer) {
+        GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+        if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS)
+            return GST_PAD_PROBE_OK;
+        GstCaps* filter = nullptr;
+        gst_query_parse_caps(query, &filter);
+        CapsPtr drawn = scaledCaps({});
+        gst_caps_set_simple(drawn.get(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+        if (filter)
+            drawn.reset(gst_caps_intersect_full(filter, drawn.get(), GST_CAPS_INTERSECT_FIRST));
+        gst_query_set_caps_result(query, drawn.get());
+        return GST_PAD_PROBE_HANDLED;
+    }
+
+    // The overlay sink lets go of the window; what it drew is counted. Lock held.
+    void endDrawing() {
+        if (!drawing)
+            return;
+        drawnBefore += renderedBy(drawing.get());
+        drawing.reset();
+    }
 };
 
 VideoOutput::VideoOutput(QObject* parent)
@@ -234,6 +301,22 @@ VideoOutput::VideoOutput(VideoOutputKind kind, QObject* parent)
     mailbox_->notify = [this] {
         QMetaObject::invokeMethod(this, &VideoOutput::frameArrived, Qt::QueuedConnection);
     };
+    mailbox_->firstPicture = [this](quint64 sink) {
+        QMetaObject::invokeMethod(
+            this, [this, sink] { startDrawing(sink); }, Qt::QueuedConnection);
+    };
+}
+
+void VideoOutput::startDrawing(quint64 sink) {
+    {
+        const QMutexLocker locker(&mailbox_->lock);
+        if (sink != mailbox_->sinkNumber || !mailbox_->drawing)
+            return;  // a sink that has gone since
+    }
+    if (!drawing_) {
+        drawing_ = true;
+        emit drawingChanged(true);
+    }
 }
 
 VideoOutput::~VideoOutput() {
@@ -241,6 +324,7 @@ VideoOutput::~VideoOutput() {
     // tell, and does not wait for anyone.
     const QMutexLocker locker(&mailbox_->lock);
     mailbox_->notify = nullptr;
+    mailbox_->firstPicture = nullptr;
 }
 
 ElementPtr VideoOutput::makeSink() {
@@ -256,8 +340,16 @@ ElementPtr VideoOutput::makeSink() {
     ElementPtr prescaleFilter = makeElement("capsfilter");
     ElementPtr scale = makeElement("videoconvertscale");
     ElementPtr filter = makeElement("capsfilter");
-    ElementPtr sink = makeElement("appsink");
     ElementPtr bin = adoptFloating(gst_bin_new("videooutput"));
+    quintptr windowHandle = 0;
+    {
+        const QMutexLocker locker(&mailbox_->lock);
+        windowHandle = mailbox_->windowHandle;
+    }
+    // Without a native window yet, an overlay sink would open a window of its own: the
+    // pictures are handed to the window to paint instead.
+    const bool draws = kind_ == VideoOutputKind::Overlay && windowHandle != 0;
+    ElementPtr sink = draws ? makeDrawingSink(windowHandle) : makeHandingSink();
     if (!prescale || !prescaleFilter || !scale || !filter || !sink || !bin)
         return {};
     g_object_set(prescale.get(), "add-borders", FALSE, nullptr);
@@ -266,15 +358,6 @@ ElementPtr VideoOutput::makeSink() {
     // (the colour is smoothed with the rest as the picture is scaled).
     gst_util_set_object_arg(G_OBJECT(scale.get()), "chroma-mode", "none");
     g_object_set(scale.get(), "add-borders", FALSE, nullptr);
-    // One picture waits at most: a late window drops pictures rather than the sound waiting.
-    g_object_set(sink.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
-                 "enable-last-sample", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_preroll = &Mailbox::onPreroll;
-    callbacks.new_sample = &Mailbox::onSample;
-    gst_app_sink_set_callbacks(
-        GST_APP_SINK(sink.get()), &callbacks, new std::shared_ptr<Mailbox>(mailbox_),
-        [](gpointer data) { delete static_cast<std::shared_ptr<Mailbox>*>(data); });
 
     gst_bin_add_many(GST_BIN(bin.get()), prescale.get(), prescaleFilter.get(), scale.get(),
                      filter.get(), sink.get(), nullptr);
@@ -290,6 +373,11 @@ ElementPtr VideoOutput::makeSink() {
     {
         const QMutexLocker locker(&mailbox_->lock);
         mailbox_->latest.reset();  // the last picture of the previous item is not shown again
+        mailbox_->endDrawing();
+        ++mailbox_->sinkNumber;
+        mailbox_->awaitingFirstPicture = draws;
+        if (draws)
+            mailbox_->drawing = newRef(sink.get());
         mailbox_->sourceSize = QSize();
         mailbox_->scaled = QSize();
         mailbox_->sizeFilter = std::move(filter);
@@ -298,7 +386,93 @@ ElementPtr VideoOutput::makeSink() {
         const CapsPtr caps = scaledCaps({});
         g_object_set(mailbox_->sizeFilter.get(), "caps", caps.get(), nullptr);
     }
+    // A sink that draws covers the window from its first picture on.
+    if (drawing_) {
+        drawing_ = false;
+        emit drawingChanged(false);
+    }
     return bin;
+}
+
+ElementPtr VideoOutput::makeHandingSink() {
+    ElementPtr sink = makeElement("appsink");
+    if (!sink)
+        return {};
+    // One picture waits at most: a late window drops pictures rather than the sound waiting.
+    g_object_set(sink.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
+                 "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = &Mailbox::onPreroll;
+    callbacks.new_sample = &Mailbox::onSample;
+    gst_app_sink_set_callbacks(
+        GST_APP_SINK(sink.get()), &callbacks, new std::shared_ptr<Mailbox>(mailbox_),
+        [](gpointer data) { delete static_cast<std::shared_ptr<Mailbox>*>(data); });
+    return sink;
+}
+
+ElementPtr VideoOutput::makeDrawingSink(quintptr windowHandle) {
+    ElementPtr sink = makeElement(kDrawingSink);
+    if (!sink)
+        return {};
+    // The window's own events stay with the toolkit (a second client may not take its
+    // button presses); the window tells the sink when to draw again.
+    g_object_set(sink.get(), "handle-events", FALSE, "pixel-aspect-ratio", "1/1", nullptr);
+    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), windowHandle);
+    const PadPtr input(gst_element_get_static_pad(sink.get(), "sink"));
+    gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
+                      &Mailbox::onDrawingSinkQuery, nullptr, nullptr);
+    gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER, &Mailbox::onDrawnBuffer,
+                      new std::shared_ptr<Mailbox>(mailbox_),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<Mailbox>*>(data); });
+    return sink;
+}
+
+void VideoOutput::setWindowHandle(quintptr handle) {
+    ElementPtr drawing;
+    {
+        const QMutexLocker locker(&mailbox_->lock);
+        mailbox_->windowHandle = handle;
+        drawing = newRef(mailbox_->drawing.get());
+    }
+    if (drawing && handle)
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(drawing.get()), handle);
+}
+
+void VideoOutput::expose() {
+    ElementPtr drawing;
+    {
+        const QMutexLocker locker(&mailbox_->lock);
+        drawing = newRef(mailbox_->drawing.get());
+    }
+    if (drawing)
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(drawing.get()));
+}
+
+void VideoOutput::releaseSink() {
+    {
+        const QMutexLocker locker(&mailbox_->lock);
+        // The last picture stays, painted by the window, until the next item's sink.
+        if (mailbox_->drawing) {
+            GstSample* last = nullptr;
+            g_object_get(mailbox_->drawing.get(), "last-sample", &last, nullptr);
+            mailbox_->latest.reset(last);
+        }
+        mailbox_->endDrawing();
+    }
+    if (drawing_) {
+        drawing_ = false;
+        emit drawingChanged(false);
+    }
+}
+
+quint64 VideoOutput::framesDrawn() const {
+    const QMutexLocker locker(&mailbox_->lock);
+    return mailbox_->drawnBefore + (mailbox_->drawing ? renderedBy(mailbox_->drawing.get()) : 0);
+}
+
+PictureShape VideoOutput::pictureShape() const {
+    const QMutexLocker locker(&mailbox_->lock);
+    return {mailbox_->sourceSize, mailbox_->sourceParN, mailbox_->sourceParD};
 }
 
 void VideoOutput::setShownArea(QSize area) {
@@ -323,8 +497,13 @@ VideoFrame VideoOutput::takeFrame() {
     {
         const QMutexLocker locker(&mailbox_->lock);
         mailbox_->announced = false;
-        if (mailbox_->latest)
+        if (mailbox_->drawing) {
+            GstSample* last = nullptr;
+            g_object_get(mailbox_->drawing.get(), "last-sample", &last, nullptr);
+            sample.reset(last);
+        } else if (mailbox_->latest) {
             sample.reset(gst_sample_ref(mailbox_->latest.get()));
+        }
         pictureSize = mailbox_->sourceSize;
         parN = mailbox_->sourceParN;
         parD = mailbox_->sourceParD;

@@ -10,12 +10,15 @@
 
 namespace reelvista::playback {
 
-// How pictures reach the screen on a kind of session. Under X11 and Wayland alike the sink
-// hands each picture to the video window, which paints it: the picture then follows the
-// window wherever it goes (full screen, another monitor) without a native handle, which
-// Wayland's video sink cannot change once it drew into one. Without a window system
+// How pictures reach the screen on a kind of session. Under Wayland the sink hands each
+// picture to the video window, which paints it (Window): the picture then follows the window
+// wherever it goes (full screen, another monitor) without a native handle, which Wayland's
+// video sink cannot change once it drew into one. Under X11 the sink draws each picture
+// itself into a native window the video window holds (Overlay), which stays the same window
+// as the video window moves to full screen or another monitor; the toolkit then copies
+// nothing and waits for no answer of the X server per picture. Without a window system
 // (offscreen, minimal) the pictures are dropped in real time.
-enum class VideoOutputKind { Window, Discard };
+enum class VideoOutputKind { Window, Overlay, Discard };
 VideoOutputKind videoOutputKindFor(const QString& platformName);
 
 // One decoded picture: 32-bit RGB sharing the sample's memory, and its pixel aspect; and the
@@ -34,6 +37,13 @@ struct VideoFrame {
     bool isNull() const { return image.isNull(); }
 };
 
+// The picture a stream gives: its size and pixel aspect.
+struct PictureShape {
+    QSize size;
+    int parNumerator = 1;
+    int parDenominator = 1;
+};
+
 // Where a picture is shown in an area: kept to its display aspect and centred, black bars
 // around it (the rule the DVD pointer mapping assumes).
 QRect pictureRect(QSize area, QSize picture, int parNumerator = 1, int parDenominator = 1);
@@ -48,10 +58,11 @@ void scaleSharply(GstElement* playbin);
 // Whether the scaler copies whole pixels.
 bool isSharpScaler(GstElement* scaler);
 
-// Makes the video sink of the session and hands its pictures to the interface thread: the
-// latest one is kept, and frameArrived() is emitted once until the window has taken it.
-// The sink converts and scales each picture to the size it is shown at, on the streaming
-// threads, so that the window only copies it to the screen.
+// Makes the video sink of the session. The sink converts and scales each picture to the size
+// it is shown at, on the streaming threads; then it hands the picture to the interface thread
+// (the latest one is kept, and frameArrived() is emitted once until the window has taken it),
+// so that the window only copies it to the screen, or it draws the picture into the video
+// window's native window itself.
 class VideoOutput : public QObject {
     Q_OBJECT
   public:
@@ -64,7 +75,8 @@ class VideoOutput : public QObject {
     // A new sink for one activation of the graph.
     ElementPtr makeSink();
 
-    // The latest picture (null before the first), marking it taken.
+    // The latest picture (null before the first), marking it taken; for a sink that draws
+    // into the window, the last one it drew.
     VideoFrame takeFrame();
     // The area the pictures are shown in, in device pixels; empty: the pictures keep their
     // own size. Each picture comes scaled to its place in the area, square pixels.
@@ -73,14 +85,38 @@ class VideoOutput : public QObject {
     QSize scaledSize() const;
     // Pictures the sinks have delivered so far.
     quint64 framesDelivered() const;
+    // The picture of the stream the current sink is given; empty size while unknown.
+    PictureShape pictureShape() const;
+
+    // Overlay: the native window the sinks draw into; 0 while there is none, and a sink made
+    // then hands its pictures to the window instead. Applies to the sink that draws now too.
+    void setWindowHandle(quintptr handle);
+    // Whether the current sink draws into the native window itself: from its first picture
+    // until it goes.
+    bool drawsIntoWindow() const { return drawing_; }
+    // The sink that draws into the window draws its last picture again, at the window's
+    // size now (after a resize, or where the window was uncovered).
+    void expose();
+    // Pictures the overlay sinks have drawn into the window so far.
+    quint64 framesDrawn() const;
+    // The graph lets the current sink's pipeline go: a sink that drew into the window draws
+    // no more, and its last picture is handed to the window to paint.
+    void releaseSink();
 
   signals:
     void frameArrived();
+    // A sink begins drawing into the native window (its first picture came), or stops.
+    void drawingChanged(bool drawing);
 
   private:
+    void startDrawing(quint64 sink);
+    ElementPtr makeHandingSink();
+    ElementPtr makeDrawingSink(quintptr windowHandle);
+
     struct Mailbox;
     VideoOutputKind kind_;
     std::shared_ptr<Mailbox> mailbox_;
+    bool drawing_ = false;
 };
 
 }  // namespace reelvista::playback

@@ -6,6 +6,7 @@
 namespace reelvista::playback {
 
 class VideoOutput;
+class VideoSurface;
 
 // The black window the video is painted into, kept to its display aspect and centred. It can
 // leave its place in the main window to fill a screen, and return.
@@ -21,9 +22,10 @@ class VideoWindow : public QWidget {
     // Full screen on the given screen (the primary one when null), or back to its place.
     void setFullScreenVideo(bool on, QScreen* screen = nullptr);
 
-    // Pictures painted so far, and where the last one went.
-    quint64 paintedFrames() const { return paintedFrames_; }
-    QRect lastPictureRect() const { return lastPictureRect_; }
+    // Pictures shown so far (painted here or drawn by the sink into the native window), and
+    // where the last one went.
+    quint64 paintedFrames() const;
+    QRect lastPictureRect() const;
 
   signals:
     void fullScreenChanged(bool on);
@@ -42,8 +44,16 @@ class VideoWindow : public QWidget {
   private:
     QSize deviceSize(QSize logical) const;
     QSize deviceSize() const;
+    // The native window an overlay sink draws into, over this window; made once.
+    void makeSurface();
+    void embedSurface(bool visible);
+    // Out of its container, for the window's move to or from full screen; whether it showed.
+    bool takeSurfaceOut();
+    void showDrawing(bool drawing);
 
     QPointer<VideoOutput> output_;
+    VideoSurface* surface_ = nullptr;  // owned by its container, or here while out of it
+    QWidget* surfaceBox_ = nullptr;
     bool fullScreen_ = false;
     QWidget* home_ = nullptr;
     int homeIndex_ = -1;

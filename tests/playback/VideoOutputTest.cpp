@@ -89,7 +89,8 @@ TEST(PictureRect, AgreesWithThePointerMapping) {
 }
 
 TEST(VideoOutputKind, FollowsTheSession) {
-    EXPECT_EQ(videoOutputKindFor(QStringLiteral("xcb")), VideoOutputKind::Window);
+    // X11's sink draws into a window of ours (gstreamer1.0-x, which the install script brings).
+    EXPECT_EQ(videoOutputKindFor(QStringLiteral("xcb")), VideoOutputKind::Overlay);
     EXPECT_EQ(videoOutputKindFor(QStringLiteral("wayland")), VideoOutputKind::Window);
     EXPECT_EQ(videoOutputKindFor(QStringLiteral("wayland-egl")), VideoOutputKind::Window);
     EXPECT_EQ(videoOutputKindFor(QStringLiteral("offscreen")), VideoOutputKind::Discard);
@@ -222,6 +223,29 @@ TEST(VideoOutputScaling, BarsKeepTheirColoursAtEverySize) {
         }
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     }
+}
+
+// Before the video window has a native window for it, the X11 sink would open a window of
+// its own: the pictures go to the window to paint instead.
+TEST(VideoOutput, AnOverlayWithoutANativeWindowHandsItsPicturesOver) {
+    VideoOutput output(VideoOutputKind::Overlay);
+    reelvista::ElementPtr sink = output.makeSink();
+    ASSERT_TRUE(sink);
+    bool handsOver = false;
+    bool draws = false;
+    const reelvista::IteratorPtr elements(gst_bin_iterate_elements(GST_BIN(sink.get())));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements.get(), &item) == GST_ITERATOR_OK) {
+        const char* factory =
+            GST_OBJECT_NAME(gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item))));
+        handsOver |= g_str_equal(factory, "appsink");
+        draws |= g_str_equal(factory, "ximagesink");
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    EXPECT_TRUE(handsOver);
+    EXPECT_FALSE(draws);
+    EXPECT_FALSE(output.drawsIntoWindow());
 }
 
 TEST(VideoOutput, WithoutAWindowSystemPicturesAreDroppedInRealTime) {

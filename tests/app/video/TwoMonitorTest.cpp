@@ -77,7 +77,8 @@ TEST_F(TwoMonitors, VideoCoversMonitorOneAndComesBackWhenItIsPulledOut) {
     EXPECT_TRUE(reelvista::test::waitUntil([&] {
         placed = serverGeometry(server_.clientEnvironment(), state.xid, &viewable);
         return viewable && placed == TwoMonitorX::kMonitor1;
-    })) << "viewable " << viewable << " at " << placed.x() << "," << placed.y();
+    })) << "viewable "
+        << viewable << " at " << placed.x() << "," << placed.y();
     // The pictures go on in the new window, 4:3 in the middle of a 4:3 monitor.
     ASSERT_EQ(framesCame(), "frames 1");
     EXPECT_EQ(probe_.state().picture, QRect(0, 0, 1024, 768));

@@ -355,6 +355,8 @@ ProbeState VideoProbe::state() {
             state.painted = value.toULongLong();
         else if (key == QLatin1String("delivered"))
             state.delivered = value.toULongLong();
+        else if (key == QLatin1String("drawn"))
+            state.drawn = value.toULongLong();
         else if (key == QLatin1String("box"))
             state.box = value == QLatin1String("1");
         else if (key == QLatin1String("xid"))

@@ -89,6 +89,7 @@ struct ProbeState {
     int screens = 0;
     quint64 painted = 0;
     quint64 delivered = 0;
+    quint64 drawn = 0;  // by the sink itself, into the window
     bool box = false;
     quint64 xid = 0;
     bool overButton = false;  // the pointer is over a DVD menu button

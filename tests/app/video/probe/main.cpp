@@ -6,13 +6,16 @@
 //   dvd PATH       the same with a DVD; the pointer over the video then works its menus
 //   do HANDLER     runs the command of that handler name: "done"
 //   state          "state fullscreen=F window=X,Y,W,H picture=X,Y,W,H screen=NAME screens=N
-//                  painted=P delivered=D box=B xid=X over=O title=T" (X: the native window
+//                  painted=P delivered=D drawn=W box=B xid=X over=O title=T" (W: pictures
+//                  the sink drew into the window itself; X: the native window
 //                  of the video's top-level window, 0 where there is none; O: the pointer
 //                  is over a DVD menu button; T: a DVD title plays)
 //   frames N       waits until N more pictures are painted: "frames 1 MS" or "frames 0 MS"
 //   timed HANDLER  runs the command and answers the time to the first picture painted
 //                  afterwards: "timed MS" (-1 when none came within 5 s)
 //   closebox       closes the missing-monitor box: "done"
+//   shot PATH      saves what the screen shows as a PNG file: "shot 1", or "shot 0"
+//   release        lets the graph's pipeline go, as between two items: "done"
 //   quit           ends the program
 // The window is 640 x 480 with the video right of a 200-pixel margin; with --fill it fills
 // the screen, so a compositor's screenshot shows the video at a known place.
@@ -135,6 +138,13 @@ class Probe : public QObject {
             if (auto* box = window_.findChild<QMessageBox*>(QStringLiteral("NoSecondMonitorBox")))
                 box->close();
             answer(QStringLiteral("done"));
+        } else if (command == QLatin1String("shot")) {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            const bool saved = screen && screen->grabWindow(0).save(argument, "PNG");
+            answer(QStringLiteral("shot %1").arg(saved ? 1 : 0));
+        } else if (command == QLatin1String("release")) {
+            graph_.setActive(false);
+            answer(QStringLiteral("done"));
         } else if (command == QLatin1String("quit")) {
             QCoreApplication::quit();
         } else {
@@ -151,7 +161,7 @@ class Probe : public QObject {
             dynamic_cast<reelvista::playback::dvd::GstDvdNavigation*>(graph_.dvdNavigation());
         return QStringLiteral(
                    "state fullscreen=%1 window=%2 picture=%3 screen=%4 screens=%5 painted=%6 "
-                   "delivered=%7 box=%8 xid=%9 over=%10 title=%11")
+                   "delivered=%7 box=%8 xid=%9 over=%10 title=%11 drawn=%12")
             .arg(video_->isFullScreenVideo() ? 1 : 0)
             .arg(rectText(window), rectText(video_->lastPictureRect()),
                  screen ? screen->name() : QStringLiteral("-"))
@@ -161,7 +171,8 @@ class Probe : public QObject {
             .arg(box && box->isVisible() ? 1 : 0)
             .arg(quint64(video_->window()->internalWinId()))
             .arg(dvd && dvd->pointerOverButton() ? 1 : 0)
-            .arg(dvd && dvd->inTitle() ? 1 : 0);
+            .arg(dvd && dvd->inTitle() ? 1 : 0)
+            .arg(graph_.videoOutput().framesDrawn());
     }
 
     void waitFor(quint64 painted, std::function<void(bool, qint64)> done) {

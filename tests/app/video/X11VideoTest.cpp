@@ -1,0 +1,109 @@
+// The video under X11: an Xvfb of its own, Qt on its X11 platform, the real graph with the
+// session's own sink, which draws the pictures into the video window's native window itself.
+// The screen shows them in the window and in full screen, with black bars; when the graph lets
+// its pipeline go, the window paints the last picture.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "tests/app/video/VideoServers.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using reelvista::test::litShare;
+using reelvista::test::PlainX;
+using reelvista::test::ProbeState;
+
+class X11Video : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        clip_ = reelvista::test::existingFixture("mkv3.mkv");
+        ASSERT_TRUE(shots_.isValid());
+        QString why;
+        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+        // The probe's window fills the screen, so its video is at a known place there.
+        ASSERT_TRUE(probe_.start(server_.clientEnvironment(), &why, {QStringLiteral("--fill")}))
+            << why.toStdString();
+    }
+
+    std::string ask(const char* command) {
+        return probe_.ask(QString::fromUtf8(command)).section(u' ', 0, 1).toStdString();
+    }
+
+    QImage screenshot() {
+        const QString path = shots_.filePath(QStringLiteral("shot%1.png").arg(++shotCount_));
+        EXPECT_EQ(probe_.ask(QStringLiteral("shot ") + path).toStdString(), "shot 1");
+        const QImage shot(path);
+        EXPECT_EQ(shot.size(), QSize(1280, 720));
+        return shot;
+    }
+
+    QString clip_;
+    QTemporaryDir shots_;
+    int shotCount_ = 0;
+    PlainX server_;
+    reelvista::test::VideoProbe probe_;
+};
+
+TEST_F(X11Video, TheSinkDrawsIntoTheWindowAndInFullScreen) {
+    ASSERT_EQ(probe_.ask(QStringLiteral("play ") + clip_).toStdString(), "played 1")
+        << probe_.errors().toStdString();
+    ProbeState state;
+    // In the window, right of the probe's 200-pixel margin: 4:3 in 1080 x 720.
+    ASSERT_TRUE(probe_.waitForState(
+        [](const ProbeState& s) {
+            return s.window == QRect(200, 0, 1080, 720) && s.picture == QRect(60, 0, 960, 720);
+        },
+        &state))
+        << state.window.x() << "," << state.window.width() << " " << state.picture.x() << ","
+        << state.picture.width();
+    ASSERT_EQ(ask("frames 10"), "frames 1") << probe_.errors().toStdString();
+    state = probe_.state();
+    // Every picture shown was drawn by the sink: the window painted none itself.
+    EXPECT_GT(state.drawn, 0u);
+    EXPECT_EQ(state.painted, state.drawn);
+    QImage shot = screenshot();
+    EXPECT_GT(litShare(shot, QRect(260, 0, 960, 720)), 0.75);
+    EXPECT_LT(litShare(shot, QRect(200, 0, 58, 720)), 0.01);  // the bar
+    EXPECT_LT(litShare(shot, QRect(1222, 0, 58, 720)), 0.01);
+
+    probe_.ask(QStringLiteral("do Menu_FullscrClick"));
+    ASSERT_TRUE(probe_.waitForState(
+        [](const ProbeState& s) { return s.fullScreen && s.window == QRect(0, 0, 1280, 720); },
+        &state))
+        << state.window.width() << "x" << state.window.height();
+    ASSERT_EQ(ask("frames 10"), "frames 1") << "no pictures in full screen";
+    // 4:3 on the 16:9 screen: 960 x 720 in the middle, black bars on both sides.
+    EXPECT_EQ(probe_.state().picture, QRect(160, 0, 960, 720));
+    shot = screenshot();
+    EXPECT_GT(litShare(shot, QRect(160, 0, 960, 720)), 0.75);
+    EXPECT_LT(litShare(shot, QRect(0, 0, 158, 720)), 0.01);
+    EXPECT_LT(litShare(shot, QRect(1122, 0, 158, 720)), 0.01);
+
+    // Between two items the sink goes, and a full-screen video stays up: the window keeps the
+    // last picture, painting it itself.
+    ASSERT_EQ(ask("release"), "done");
+    ASSERT_TRUE(
+        probe_.waitForState([&](const ProbeState& s) { return s.painted > s.drawn; }, &state))
+        << "the window painted nothing after the sink went";
+    EXPECT_EQ(probe_.state().drawn, state.drawn);  // the sink draws no more
+    shot = screenshot();
+    EXPECT_GT(litShare(shot, QRect(160, 0, 960, 720)), 0.75);
+    EXPECT_LT(litShare(shot, QRect(0, 0, 158, 720)), 0.01);
+
+    // The next item draws again, into the same native window; back in the window.
+    ASSERT_EQ(probe_.ask(QStringLiteral("play ") + clip_).toStdString(), "played 1");
+    const quint64 drawnBefore = state.drawn;
+    ASSERT_TRUE(probe_.waitForState([&](const ProbeState& s) { return s.drawn > drawnBefore + 5; },
+                                    &state));
+    probe_.ask(QStringLiteral("do Menu_Fullscr_ReClick"));
+    ASSERT_TRUE(probe_.waitForState([](const ProbeState& s) { return !s.fullScreen; }, &state));
+    ASSERT_EQ(ask("frames 10"), "frames 1") << "no pictures after full screen";
+    EXPECT_EQ(probe_.state().picture, QRect(60, 0, 960, 720));
+    shot = screenshot();
+    EXPECT_GT(litShare(shot, QRect(260, 0, 960, 720)), 0.75);
+    EXPECT_LT(litShare(shot, QRect(200, 0, 58, 720)), 0.01);
+}
+
+}  // namespace

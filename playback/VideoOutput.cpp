@@ -64,16 +64,16 @@ VideoFrame frameOf(SamplePtr sample) {
 // The X11 sink that draws each picture into a window of ours through shared memory.
 constexpr const char* kDrawingSink = "ximagesink";
 
-// The pictures an overlay sink has drawn so far.
-quint64 renderedBy(GstElement* sink) {
+// The pictures a sink has dropped as too late, rather than drawing them.
+quint64 droppedBy(GstElement* sink) {
     GstStructure* raw = nullptr;
     g_object_get(sink, "stats", &raw, nullptr);
     if (!raw)
         return 0;
-    guint64 rendered = 0;
-    gst_structure_get_uint64(raw, "rendered", &rendered);
+    guint64 dropped = 0;
+    gst_structure_get_uint64(raw, "dropped", &dropped);
     gst_structure_free(raw);
-    return rendered;
+    return dropped;
 }
 
 // videoscale's method that copies each pixel whole.
@@ -224,6 +224,8 @@ struct VideoOutput::Mailbox {
     ElementPtr drawing;
     quintptr windowHandle = 0;
     quint64 drawnBefore = 0;
+    quint64 givenToDrawing = 0;  // pictures the current one was given, the paused one included
+    PictureShape drawnShape;     // of the pictures the last one drew
     // Each sink's number, and whether the current one is yet to get its first picture; told
     // with the sink's number when it gets it.
     quint64 sinkNumber = 0;
@@ -259,8 +261,10 @@ struct VideoOutput::Mailbox {
         Mailbox& mailbox = **static_cast<std::shared_ptr<Mailbox>*>(data);
         ++mailbox.delivered;
         const QMutexLocker locker(&mailbox.lock);
-        if (mailbox.awaitingFirstPicture && mailbox.drawing &&
-            GST_PAD_PARENT(pad) == mailbox.drawing.get()) {
+        if (!mailbox.drawing || GST_PAD_PARENT(pad) != mailbox.drawing.get())
+            return GST_PAD_PROBE_OK;  // a sink on its way out
+        ++mailbox.givenToDrawing;
+        if (mailbox.awaitingFirstPicture) {
             mailbox.awaitingFirstPicture = false;
             if (mailbox.firstPicture)
                 mailbox.firstPicture(mailbox.sinkNumber);
@@ -288,8 +292,16 @@ struct VideoOutput::Mailbox {
     void endDrawing() {
         if (!drawing)
             return;
-        drawnBefore += renderedBy(drawing.get());
+        drawnBefore += drawnNow();
+        drawnShape = {sourceSize, sourceParN, sourceParD};
         drawing.reset();
+    }
+    // What the current sink has drawn. Lock held.
+    quint64 drawnNow() const {
+        if (!drawing)
+            return 0;
+        const quint64 dropped = droppedBy(drawing.get());
+        return givenToDrawing > dropped ? givenToDrawing - dropped : 0;
     }
 };
 
@@ -376,6 +388,7 @@ ElementPtr VideoOutput::makeSink() {
         mailbox_->endDrawing();
         ++mailbox_->sinkNumber;
         mailbox_->awaitingFirstPicture = draws;
+        mailbox_->givenToDrawing = 0;
         if (draws)
             mailbox_->drawing = newRef(sink.get());
         mailbox_->sourceSize = QSize();
@@ -467,12 +480,19 @@ void VideoOutput::releaseSink() {
 
 quint64 VideoOutput::framesDrawn() const {
     const QMutexLocker locker(&mailbox_->lock);
-    return mailbox_->drawnBefore + (mailbox_->drawing ? renderedBy(mailbox_->drawing.get()) : 0);
+    return mailbox_->drawnBefore + mailbox_->drawnNow();
 }
 
 PictureShape VideoOutput::pictureShape() const {
     const QMutexLocker locker(&mailbox_->lock);
     return {mailbox_->sourceSize, mailbox_->sourceParN, mailbox_->sourceParD};
+}
+
+PictureShape VideoOutput::drawnPictureShape() const {
+    const QMutexLocker locker(&mailbox_->lock);
+    if (mailbox_->drawing)
+        return {mailbox_->sourceSize, mailbox_->sourceParN, mailbox_->sourceParD};
+    return mailbox_->drawnShape;
 }
 
 void VideoOutput::setShownArea(QSize area) {

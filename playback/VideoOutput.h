@@ -97,8 +97,10 @@ class VideoOutput : public QObject {
     // The sink that draws into the window draws its last picture again, at the window's
     // size now (after a resize, or where the window was uncovered).
     void expose();
-    // Pictures the overlay sinks have drawn into the window so far.
+    // Pictures the overlay sinks have drawn into the window so far (the paused one of each
+    // included, those dropped as late not), and the picture the last of them drew.
     quint64 framesDrawn() const;
+    PictureShape drawnPictureShape() const;
     // The graph lets the current sink's pipeline go: a sink that drew into the window draws
     // no more, and its last picture is handed to the window to paint.
     void releaseSink();

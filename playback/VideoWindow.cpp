@@ -102,6 +102,8 @@ bool VideoWindow::takeSurfaceOut() {
 void VideoWindow::showDrawing(bool drawing) {
     if (surfaceBox_)
         surfaceBox_->setVisible(drawing);
+    if (drawing)
+        lastDrawnBySink_ = true;
     update();
 }
 
@@ -110,9 +112,9 @@ quint64 VideoWindow::paintedFrames() const {
 }
 
 QRect VideoWindow::lastPictureRect() const {
-    if (!output_ || !output_->drawsIntoWindow() || output_->framesDrawn() == 0)
+    if (!output_ || !lastDrawnBySink_)
         return lastPictureRect_;
-    const PictureShape shape = output_->pictureShape();
+    const PictureShape shape = output_->drawnPictureShape();
     return pictureRect(size(), shape.size, shape.parNumerator, shape.parDenominator);
 }
 
@@ -150,6 +152,7 @@ void VideoWindow::paintEvent(QPaintEvent*) {
     }
     ++paintedFrames_;
     lastPictureRect_ = target;
+    lastDrawnBySink_ = false;
 }
 
 void VideoWindow::resizeEvent(QResizeEvent* event) {

@@ -58,7 +58,8 @@ class VideoWindow : public QWidget {
     QWidget* home_ = nullptr;
     int homeIndex_ = -1;
     quint64 paintedFrames_ = 0;
-    QRect lastPictureRect_;
+    QRect lastPictureRect_;         // of the last picture painted here
+    bool lastDrawnBySink_ = false;  // the last picture shown was the sink's
 };
 
 }  // namespace reelvista::playback

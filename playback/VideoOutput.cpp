@@ -478,6 +478,11 @@ void VideoOutput::releaseSink() {
     }
 }
 
+bool VideoOutput::drawsIntoWindow() const {
+    const QMutexLocker locker(&mailbox_->lock);
+    return mailbox_->drawing != nullptr;
+}
+
 quint64 VideoOutput::framesDrawn() const {
     const QMutexLocker locker(&mailbox_->lock);
     return mailbox_->drawnBefore + mailbox_->drawnNow();

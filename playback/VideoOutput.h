@@ -91,9 +91,11 @@ class VideoOutput : public QObject {
     // Overlay: the native window the sinks draw into; 0 while there is none, and a sink made
     // then hands its pictures to the window instead. Applies to the sink that draws now too.
     void setWindowHandle(quintptr handle);
-    // Whether the current sink draws into the native window itself: from its first picture
-    // until it goes.
-    bool drawsIntoWindow() const { return drawing_; }
+    // Whether the current sink draws into the native window itself (from its making until it
+    // goes), and whether it has drawn its first picture there (the native window then covers
+    // the video window).
+    bool drawsIntoWindow() const;
+    bool showsInWindow() const { return drawing_; }
     // The sink that draws into the window draws its last picture again, at the window's
     // size now (after a resize, or where the window was uncovered).
     void expose();
@@ -107,7 +109,7 @@ class VideoOutput : public QObject {
 
   signals:
     void frameArrived();
-    // A sink begins drawing into the native window (its first picture came), or stops.
+    // showsInWindow() changes.
     void drawingChanged(bool drawing);
 
   private:

@@ -55,7 +55,7 @@ void VideoWindow::setFrameSource(VideoOutput* output) {
             output_->setWindowHandle(surface_->winId());
             connect(output_, &VideoOutput::drawingChanged, this, &VideoWindow::showDrawing);
         }
-        showDrawing(output_->drawsIntoWindow());
+        showDrawing(output_->showsInWindow());
     }
     update();
 }
@@ -120,7 +120,7 @@ QRect VideoWindow::lastPictureRect() const {
 
 void VideoWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // The sink's window covers this one while the sink draws.
+    // The sink's window covers this one from its first picture on; black until then.
     const bool drawnBySink = output_ && output_->drawsIntoWindow();
     const VideoFrame frame = output_ && !drawnBySink ? output_->takeFrame() : VideoFrame{};
     if (frame.isNull()) {

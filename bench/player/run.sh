@@ -16,5 +16,13 @@ make_clip() {  # FILE SIZE RATE SECONDS
 make_clip "$media/h264-1080p-20s.mkv" 1920x1080 25 20
 make_clip "$media/h264-2160p30-10s.mkv" 3840x2160 30 10
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$(mktemp -d)
-xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bin/bench_player" \
-  "$media/h264-1080p-20s.mkv" "$media/h264-2160p30-10s.mkv" --runs "${RUNS:-3}"
+# An X server of its own, whose CPU the benchmark reads beside the players'.
+number=90
+while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
+export DISPLAY=":$number" REELVISTA_BENCH_DISPLAY_PID=$server
+"$build/bin/bench_player" "$media/h264-1080p-20s.mkv" "$media/h264-2160p30-10s.mkv" \
+  --runs "${RUNS:-3}"

@@ -296,11 +296,11 @@ int main(int argc, char** argv) {
         std::printf("    against gst-play-1.0 scaling to the same %dx%d: %.2f  ratio %.3f\n",
                     shown.width(), shown.height(), median(scaledCpu),
                     ratio(median(ownCpu), median(scaledCpu)));
-        std::printf(
-            "    in full screen (%dx%d), where the program too shows the picture as it comes on "
-            "a %dx%d screen: %.2f  ratio %.3f\n",
-            shownFull.width(), shownFull.height(), clip.width, clip.height, median(fullCpu),
-            ratio(median(fullCpu), median(refCpu)));
+        const bool ownSize = shownFull == QSize(clip.width, clip.height);
+        std::printf("    in full screen (%dx%d%s): %.2f  ratio %.3f\n", shownFull.width(),
+                    shownFull.height(),
+                    ownSize ? ", the picture at its own size as gst-play shows it" : "",
+                    median(fullCpu), ratio(median(fullCpu), median(refCpu)));
         if (display) {
             std::printf(
                 "    with the X server's CPU: reelvista %.2f  gst-play-1.0 %.2f  ratio %.3f;"

@@ -40,42 +40,19 @@ class WaylandVideo : public ::testing::Test {
 };
 
 TEST_F(WaylandVideo, PicturesReachTheCompositorInTheWindowAndInFullScreen) {
-    ASSERT_EQ(probe_.ask(QStringLiteral("play ") + clip_).toStdString(), "played 1")
-        << probe_.errors().toStdString();
-    ProbeState state;
-    // In the window, right of the probe's 200-pixel margin: 4:3 in 1080 x 720.
-    ASSERT_TRUE(probe_.waitForState(
-        [](const ProbeState& s) {
-            return s.window == QRect(200, 0, 1080, 720) && s.picture == QRect(60, 0, 960, 720);
-        },
-        &state))
-        << state.window.x() << "," << state.window.width() << " " << state.picture.x() << ","
-        << state.picture.width();
-    ASSERT_EQ(ask("frames 10"), "frames 1") << probe_.errors().toStdString();
-    QImage shot = screenshot();
-    EXPECT_GT(reelvista::test::litShare(shot, QRect(260, 0, 960, 720)), 0.75);
-    EXPECT_LT(reelvista::test::litShare(shot, QRect(200, 0, 58, 720)), 0.01);  // the bar
+    using namespace reelvista::test;
+    ASSERT_TRUE(playsInTheFilledWindow(probe_, clip_));
+    EXPECT_TRUE(showsThePictureInTheWindow(screenshot()));
 
-    probe_.ask(QStringLiteral("do Menu_FullscrClick"));
-    ASSERT_TRUE(probe_.waitForState(
-        [](const ProbeState& s) {
-            return s.fullScreen && s.window.size() == HeadlessWeston::kOutput;
-        },
-        &state))
-        << state.window.width() << "x" << state.window.height();
-    ASSERT_EQ(ask("frames 10"), "frames 1");
-    // 4:3 on the 16:9 output: 960 x 720 in the middle, black bars on both sides.
-    EXPECT_EQ(probe_.state().picture, QRect(160, 0, 960, 720));
-    shot = screenshot();
-    EXPECT_GT(reelvista::test::litShare(shot, QRect(160, 0, 960, 720)), 0.75);
-    EXPECT_LT(reelvista::test::litShare(shot, QRect(0, 0, 158, 720)), 0.01);
-    EXPECT_LT(reelvista::test::litShare(shot, QRect(1122, 0, 158, 720)), 0.01);
+    ASSERT_TRUE(goesFullScreen(probe_, HeadlessWeston::kOutput));
+    EXPECT_EQ(probe_.state().picture, filled::kPictureInFullScreen);
+    EXPECT_TRUE(showsThePictureInFullScreen(screenshot()));
 
     probe_.ask(QStringLiteral("do Menu_Fullscr_ReClick"));
+    ProbeState state;
     ASSERT_TRUE(probe_.waitForState([](const ProbeState& s) { return !s.fullScreen; }, &state));
     ASSERT_EQ(ask("frames 10"), "frames 1") << "no pictures after full screen";
-    shot = screenshot();
-    EXPECT_GT(reelvista::test::litShare(shot, QRect(260, 0, 960, 720)), 0.75);
+    EXPECT_TRUE(showsThePictureInTheWindow(screenshot()));
 }
 
 }  // namespace

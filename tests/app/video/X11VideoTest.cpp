@@ -11,7 +11,6 @@
 
 namespace {
 
-using reelvista::test::litShare;
 using reelvista::test::PlainX;
 using reelvista::test::ProbeState;
 
@@ -47,39 +46,18 @@ class X11Video : public ::testing::Test {
 };
 
 TEST_F(X11Video, TheSinkDrawsIntoTheWindowAndInFullScreen) {
-    ASSERT_EQ(probe_.ask(QStringLiteral("play ") + clip_).toStdString(), "played 1")
-        << probe_.errors().toStdString();
-    ProbeState state;
-    // In the window, right of the probe's 200-pixel margin: 4:3 in 1080 x 720.
-    ASSERT_TRUE(probe_.waitForState(
-        [](const ProbeState& s) {
-            return s.window == QRect(200, 0, 1080, 720) && s.picture == QRect(60, 0, 960, 720);
-        },
-        &state))
-        << state.window.x() << "," << state.window.width() << " " << state.picture.x() << ","
-        << state.picture.width();
-    ASSERT_EQ(ask("frames 10"), "frames 1") << probe_.errors().toStdString();
-    state = probe_.state();
+    using namespace reelvista::test;
+    ASSERT_TRUE(playsInTheFilledWindow(probe_, clip_));
+    ProbeState state = probe_.state();
     // Every picture shown was drawn by the sink: the window painted none itself.
     EXPECT_GT(state.drawn, 0u);
     EXPECT_EQ(state.painted, state.drawn);
-    QImage shot = screenshot();
-    EXPECT_GT(litShare(shot, QRect(260, 0, 960, 720)), 0.75);
-    EXPECT_LT(litShare(shot, QRect(200, 0, 58, 720)), 0.01);  // the bar
-    EXPECT_LT(litShare(shot, QRect(1222, 0, 58, 720)), 0.01);
+    EXPECT_TRUE(showsThePictureInTheWindow(screenshot()));
 
-    probe_.ask(QStringLiteral("do Menu_FullscrClick"));
-    ASSERT_TRUE(probe_.waitForState(
-        [](const ProbeState& s) { return s.fullScreen && s.window == QRect(0, 0, 1280, 720); },
-        &state))
-        << state.window.width() << "x" << state.window.height();
-    ASSERT_EQ(ask("frames 10"), "frames 1") << "no pictures in full screen";
-    // 4:3 on the 16:9 screen: 960 x 720 in the middle, black bars on both sides.
-    EXPECT_EQ(probe_.state().picture, QRect(160, 0, 960, 720));
-    shot = screenshot();
-    EXPECT_GT(litShare(shot, QRect(160, 0, 960, 720)), 0.75);
-    EXPECT_LT(litShare(shot, QRect(0, 0, 158, 720)), 0.01);
-    EXPECT_LT(litShare(shot, QRect(1122, 0, 158, 720)), 0.01);
+    ASSERT_TRUE(goesFullScreen(probe_, QSize(1280, 720)));
+    EXPECT_EQ(probe_.state().window.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(probe_.state().picture, filled::kPictureInFullScreen);
+    EXPECT_TRUE(showsThePictureInFullScreen(screenshot()));
 
     // Between two items the sink goes, and a full-screen video stays up: the window keeps the
     // last picture, painting it itself.
@@ -88,9 +66,7 @@ TEST_F(X11Video, TheSinkDrawsIntoTheWindowAndInFullScreen) {
         probe_.waitForState([&](const ProbeState& s) { return s.painted > s.drawn; }, &state))
         << "the window painted nothing after the sink went";
     EXPECT_EQ(probe_.state().drawn, state.drawn);  // the sink draws no more
-    shot = screenshot();
-    EXPECT_GT(litShare(shot, QRect(160, 0, 960, 720)), 0.75);
-    EXPECT_LT(litShare(shot, QRect(0, 0, 158, 720)), 0.01);
+    EXPECT_TRUE(showsThePictureInFullScreen(screenshot()));
 
     // The next item draws again, into the same native window; back in the window.
     ASSERT_EQ(probe_.ask(QStringLiteral("play ") + clip_).toStdString(), "played 1");
@@ -100,10 +76,8 @@ TEST_F(X11Video, TheSinkDrawsIntoTheWindowAndInFullScreen) {
     probe_.ask(QStringLiteral("do Menu_Fullscr_ReClick"));
     ASSERT_TRUE(probe_.waitForState([](const ProbeState& s) { return !s.fullScreen; }, &state));
     ASSERT_EQ(ask("frames 10"), "frames 1") << "no pictures after full screen";
-    EXPECT_EQ(probe_.state().picture, QRect(60, 0, 960, 720));
-    shot = screenshot();
-    EXPECT_GT(litShare(shot, QRect(260, 0, 960, 720)), 0.75);
-    EXPECT_LT(litShare(shot, QRect(200, 0, 58, 720)), 0.01);
+    EXPECT_EQ(probe_.state().picture, filled::kPictureInWindow);
+    EXPECT_TRUE(showsThePictureInTheWindow(screenshot()));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -56,7 +54,8 @@ class TwoMonitorX {
 // Xvfb of its own, one 1280 x 720 screen, no window manager.
 class PlainX {
   public:
-    bool start(QString* why);
+    // One 1280 x 720 screen of that many bits a pixel.
+    bool start(QString* why, int depth = 24);
     QProcessEnvironment clientEnvironment() const;
     qint64 pid() const { return server_.process().processId(); }
 
@@ -121,23 +120,5 @@ class VideoProbe {
 
 // Share of the pixels in the area that are not near black.
 double litShare(const QImage& image, const QRect& area);
-
-// The probe started with --fill on a 1280 x 720 screen: its video window right of a 200-pixel
-// margin, and the 4:3 test clip in it and in full screen, with black bars on both sides.
-namespace filled {
-inline constexpr QRect kWindow{200, 0, 1080, 720};
-inline constexpr QRect kPictureInWindow{60, 0, 960, 720};
-inline constexpr QRect kPictureInFullScreen{160, 0, 960, 720};
-}  // namespace filled
-
-// Plays the clip and waits until the window and its picture are where --fill puts them and
-// ten more pictures have been shown.
-::testing::AssertionResult playsInTheFilledWindow(VideoProbe& probe, const QString& clip);
-// Switches to full screen on a screen of that size and waits for ten more pictures.
-::testing::AssertionResult goesFullScreen(VideoProbe& probe, QSize screen);
-// The screenshot shows the 4:3 picture lit, placed as in the window or in full screen, with
-// black bars beside it.
-::testing::AssertionResult showsThePictureInTheWindow(const QImage& shot);
-::testing::AssertionResult showsThePictureInFullScreen(const QImage& shot);
 
 }  // namespace reelvista::test

@@ -3,7 +3,7 @@
 // as its screenshots show.
 #include <gtest/gtest.h>
 
-#include "tests/app/video/VideoServers.h"
+#include "tests/app/video/VideoChecks.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <QTemporaryDir>
 
-#include "tests/app/video/VideoServers.h"
+#include "tests/app/video/VideoChecks.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

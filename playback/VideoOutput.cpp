@@ -37,6 +37,24 @@ void releaseMappedFrame(void* data) {
     delete mapped;
 }
 
+// The image format that reads a picture of the sinks' formats in place; invalid for others.
+// The handing sink's pictures are 32-bit RGB; the X11 sink's are the X server's own format,
+// which is 16-bit RGB on a 16-bit screen.
+QImage::Format imageFormatOf(GstVideoFormat format) {
+    switch (format) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        case GST_VIDEO_FORMAT_BGRx:
+#else
+        case GST_VIDEO_FORMAT_xRGB:
+#endif
+            return QImage::Format_RGB32;
+        case GST_VIDEO_FORMAT_RGB16:
+            return QImage::Format_RGB16;
+        default:
+            return QImage::Format_Invalid;
+    }
+}
+
 VideoFrame frameOf(SamplePtr sample) {
     GstCaps* caps = gst_sample_get_caps(sample.get());
     GstBuffer* buffer = gst_sample_get_buffer(sample.get());
@@ -47,6 +65,11 @@ VideoFrame frameOf(SamplePtr sample) {
     if (!gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ))
         return {};
     const GstVideoFrame& frame = mapped->frame;
+    const QImage::Format format = imageFormatOf(GST_VIDEO_FRAME_FORMAT(&frame));
+    if (format == QImage::Format_Invalid) {
+        gst_video_frame_unmap(&mapped->frame);
+        return {};
+    }
     const auto* pixels = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
     const int width = GST_VIDEO_FRAME_WIDTH(&frame);
     const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
@@ -56,8 +79,8 @@ VideoFrame frameOf(SamplePtr sample) {
     result.parNumerator = qMax(1, GST_VIDEO_INFO_PAR_N(&info));
     result.parDenominator = qMax(1, GST_VIDEO_INFO_PAR_D(&info));
     // The image owns the mapping from here on and releases it with its last copy.
-    result.image = QImage(pixels, width, height, stride, QImage::Format_RGB32, releaseMappedFrame,
-                          mapped.release());
+    result.image =
+        QImage(pixels, width, height, stride, format, releaseMappedFrame, mapped.release());
     return result;
 }
 
@@ -91,8 +114,11 @@ ElementPtr makeElement(const char* factory) {
 }
 
 // The format the window paints, at the given size (square pixels), or at any size.
-CapsPtr scaledCaps(QSize size) {
-    CapsPtr caps(gst_caps_from_string(kFrameCaps));
+// The caps that fix the size the sink is given; the format too, unless the sink draws into
+// the window itself and takes the format of its screen.
+CapsPtr scaledCaps(QSize size, bool anyFormat = false) {
+    CapsPtr caps(anyFormat ? gst_caps_new_empty_simple("video/x-raw")
+                           : gst_caps_from_string(kFrameCaps));
     if (!size.isEmpty())
         gst_caps_set_simple(caps.get(), "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT,
                             size.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
@@ -189,7 +215,7 @@ struct VideoOutput::Mailbox {
                                 GST_TYPE_FRACTION, 1, 1, nullptr);
         if (prescaleFilter)
             g_object_set(prescaleFilter.get(), "caps", prescaled.get(), nullptr);
-        const CapsPtr caps = scaledCaps(wanted);
+        const CapsPtr caps = scaledCaps(wanted, drawing != nullptr);
         g_object_set(sizeFilter.get(), "caps", caps.get(), nullptr);
     }
 
@@ -272,20 +298,28 @@ struct VideoOutput::Mailbox {
         return GST_PAD_PROBE_OK;
     }
     // The X11 sink offers its window's size first: a scaler ahead of the sink's filter (the
-    // player's own) would stretch the picture to it before its place is known. It is offered
-    // what it draws, at any size, in square pixels.
+    // player's own) would stretch the picture to it before its place is known. Its answer is
+    // widened to what it draws, its screen's format at any size, in square pixels.
     static GstPadProbeReturn onDrawingSinkQuery(GstPad*, GstPadProbeInfo* info, gpointer) {
         GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
         if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS)
             return GST_PAD_PROBE_OK;
         GstCaps* filter = nullptr;
+        GstCaps* answered = nullptr;
         gst_query_parse_caps(query, &filter);
-        CapsPtr drawn = scaledCaps({});
-        gst_caps_set_simple(drawn.get(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+        gst_query_parse_caps_result(query, &answered);
+        if (!answered)
+            return GST_PAD_PROBE_OK;
+        CapsPtr drawn(gst_caps_copy(answered));
+        for (guint i = 0; i < gst_caps_get_size(drawn.get()); ++i)
+            gst_structure_set(gst_caps_get_structure(drawn.get(), i), "width", GST_TYPE_INT_RANGE,
+                              1, G_MAXINT, "height", GST_TYPE_INT_RANGE, 1, G_MAXINT,
+                              "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+        drawn.reset(gst_caps_simplify(drawn.release()));
         if (filter)
             drawn.reset(gst_caps_intersect_full(filter, drawn.get(), GST_CAPS_INTERSECT_FIRST));
         gst_query_set_caps_result(query, drawn.get());
-        return GST_PAD_PROBE_HANDLED;
+        return GST_PAD_PROBE_OK;
     }
 
     // The overlay sink lets go of the window; what it drew is counted. Lock held.
@@ -396,7 +430,7 @@ ElementPtr VideoOutput::makeSink() {
         mailbox_->sizeFilter = std::move(filter);
         mailbox_->prescaleFilter = std::move(prescaleFilter);
         mailbox_->scaler = newRef(scale.get());
-        const CapsPtr caps = scaledCaps({});
+        const CapsPtr caps = scaledCaps({}, draws);
         g_object_set(mailbox_->sizeFilter.get(), "caps", caps.get(), nullptr);
     }
     // A sink that draws covers the window from its first picture on.
@@ -432,8 +466,9 @@ ElementPtr VideoOutput::makeDrawingSink(quintptr windowHandle) {
     g_object_set(sink.get(), "handle-events", FALSE, "pixel-aspect-ratio", "1/1", nullptr);
     gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), windowHandle);
     const PadPtr input(gst_element_get_static_pad(sink.get(), "sink"));
-    gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
-                      &Mailbox::onDrawingSinkQuery, nullptr, nullptr);
+    gst_pad_add_probe(
+        input.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PULL),
+        &Mailbox::onDrawingSinkQuery, nullptr, nullptr);
     gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER, &Mailbox::onDrawnBuffer,
                       new std::shared_ptr<Mailbox>(mailbox_),
                       [](gpointer data) { delete static_cast<std::shared_ptr<Mailbox>*>(data); });

@@ -16,11 +16,13 @@ using reelvista::test::ProbeState;
 
 class X11Video : public ::testing::Test {
   protected:
+    virtual int depth() const { return 24; }
+
     void SetUp() override {
         clip_ = reelvista::test::existingFixture("mkv3.mkv");
         ASSERT_TRUE(shots_.isValid());
         QString why;
-        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+        ASSERT_TRUE(server_.start(&why, depth())) << why.toStdString();
         // The probe's window fills the screen, so its video is at a known place there.
         ASSERT_TRUE(probe_.start(server_.clientEnvironment(), &why, {QStringLiteral("--fill")}))
             << why.toStdString();
@@ -78,6 +80,29 @@ TEST_F(X11Video, TheSinkDrawsIntoTheWindowAndInFullScreen) {
     ASSERT_EQ(ask("frames 10"), "frames 1") << "no pictures after full screen";
     EXPECT_EQ(probe_.state().picture, filled::kPictureInWindow);
     EXPECT_TRUE(showsThePictureInTheWindow(screenshot()));
+}
+
+// A screen of 16 bits a pixel: the sink draws in the screen's own format, and a full-screen
+// window paints the last of its pictures once it goes.
+class X11VideoOn16Bits : public X11Video {
+  protected:
+    int depth() const override { return 16; }
+};
+
+TEST_F(X11VideoOn16Bits, TheSinkDrawsInTheScreensFormat) {
+    using namespace reelvista::test;
+    ASSERT_TRUE(playsInTheFilledWindow(probe_, clip_));
+    ProbeState state = probe_.state();
+    EXPECT_GT(state.drawn, 0u);
+    EXPECT_EQ(state.painted, state.drawn);
+    EXPECT_TRUE(showsThePictureInTheWindow(screenshot()));
+
+    ASSERT_TRUE(goesFullScreen(probe_, QSize(1280, 720)));
+    ASSERT_EQ(ask("release"), "done");
+    ASSERT_TRUE(
+        probe_.waitForState([&](const ProbeState& s) { return s.painted > s.drawn; }, &state))
+        << "the window painted nothing after the sink went";
+    EXPECT_TRUE(showsThePictureInFullScreen(screenshot()));
 }
 
 }  // namespace

@@ -134,13 +134,19 @@ BuildResult LibraryBuild::run(const BuildSettings& settings) {
     return result;
 }
 
-// The pages the last build freed go back to the disk before the new tables take new ones. A
-// server keeps its own tables tidy.
+// The pages the last build freed go back to the disk before the new tables take new ones,
+// when the new tables would not take them all again. A server keeps its own tables tidy.
 void LibraryBuild::compact() {
     if (connection_.isServer())
         return;
-    connection_.close();
     observer_.messageChanged(messages::kCompacting);
+    if (!library::compactionPaysBeforeRebuild(connection_.database())) {
+        qCDebug(lcLibrary) << "build: the library file is compact enough for a rebuild";
+        library::removeCompactionLeftover(connection_.databaseFile());
+        observer_.messageChanged(messages::kCompacted);
+        return;
+    }
+    connection_.close();
     if (library::compactLibraryFile(connection_.databaseFile()))
         observer_.messageChanged(messages::kCompacted);
     else

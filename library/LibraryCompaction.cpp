@@ -35,11 +35,14 @@ void takeLibraryPageSize(QSqlDatabase& database) {
 
 }  // namespace
 
-bool compactLibraryFile(const QString& databaseFile) {
-    // Earlier versions compacted into a copy beside the library; one left by a crash goes.
+void removeCompactionLeftover(const QString& databaseFile) {
     const QString leftover = compactionTargetFor(databaseFile);
     if (QFileInfo(leftover).isFile() && !QFile::remove(leftover))
         qCWarning(lcLibrary) << "cannot remove" << leftover;
+}
+
+bool compactLibraryFile(const QString& databaseFile) {
+    removeCompactionLeftover(databaseFile);
     // Opening a missing file would create an empty one.
     if (!QFileInfo(databaseFile).isFile())
         return false;
@@ -55,6 +58,19 @@ bool compactLibraryFile(const QString& databaseFile) {
     // The library is read and written in write-ahead-log mode; the compaction may have left it.
     exec(database, QStringLiteral("PRAGMA journal_mode = WAL"));
     return compacted;
+}
+
+bool compactionPaysBeforeRebuild(QSqlDatabase& database) {
+    bool sized = false;
+    bool counted = false;
+    bool freeCounted = false;
+    const int pageSize = pragma(database, QStringLiteral("page_size")).toInt(&sized);
+    const qint64 pages = pragma(database, QStringLiteral("page_count")).toLongLong(&counted);
+    const qint64 freePages =
+        pragma(database, QStringLiteral("freelist_count")).toLongLong(&freeCounted);
+    if (!sized || !counted || !freeCounted)
+        return false;
+    return pageSize != kLibraryPageSize || freePages > pages - freePages;
 }
 
 }  // namespace reelvista::library

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <unistd.h>
@@ -244,9 +245,35 @@ class WriterDuringCompaction : public test::RecordingObserver {
     library::LibraryConnection writer_;
 };
 
+// A library of many movies with long names, built and then rebuilt with one movie: its file
+// holds far more free pages than the next rebuild takes again.
+void shrinkLibrary(BuildFixture& fixture) {
+    QStringList many;
+    for (int i = 0; i < 400; ++i)
+        many << QStringLiteral("big/G/A/%1%2.mkv").arg(i).arg(QString(150, u'x'));
+    fixture.tree.make(many);
+    ASSERT_EQ(fixture.build({"big"}).outcome, BuildResult::Outcome::Finished);
+    ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
+}
+
+TEST(LibraryBuildTest, ALibraryThatBecameSmallerIsCompactedBeforeTheRebuild) {
+    BuildFixture fixture;
+    fixture.tree.make({"m/G/a.mkv"});
+    ASSERT_NO_FATAL_FAILURE(shrinkLibrary(fixture));
+    const qint64 before = QFileInfo(fixture.databaseFile()).size();
+    fixture.observer.messages.clear();
+    ASSERT_EQ(fixture.build({"m"}).outcome, BuildResult::Outcome::Finished);
+    EXPECT_EQ(fixture.observer.beeps, 0);
+    EXPECT_EQ(fixture.observer.messages.mid(0, 2),
+              (QStringList{messages::kCompacting, messages::kCompacted}));
+    EXPECT_LT(QFileInfo(fixture.databaseFile()).size(), before / 3);
+    EXPECT_EQ(fixture.movies(), QStringList{"1|m/G/a.mkv|a|-|G"});
+}
+
 TEST(LibraryBuildTest, AFailingCompactionBeepsAndTheBuildGoesOn) {
     BuildFixture fixture;
     fixture.tree.make({"m/G/a.mkv"});
+    ASSERT_NO_FATAL_FAILURE(shrinkLibrary(fixture));
     WriterDuringCompaction observer(fixture.databaseFile());
     builder::BuildSettings settings;
     settings.mainFolders = {fixture.tree.path("m")};

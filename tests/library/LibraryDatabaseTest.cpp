@@ -320,6 +320,45 @@ TEST_F(CompactionTest, CompactionShrinksTheFileAndKeepsItsRows) {
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Movie")), QStringList{"10"});
 }
 
+// A rebuild takes again the pages the last one freed: compacting first pays only for a library
+// that has become smaller than what is free, or for a file of other pages.
+TEST_F(CompactionTest, CompactingBeforeARebuildPaysOnlyForASmallerLibrary) {
+    struct Case {
+        const char* name;
+        const char* change;
+        bool pays;
+    };
+    const Case cases[] = {
+        {"as filled", nullptr, false},
+        {"a tenth deleted", "DELETE FROM Movie WHERE Serial > 4500", false},
+        {"nine tenths deleted", "DELETE FROM Movie WHERE Serial > 500", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Movie"));
+        fill(5000);
+        if (c.change)
+            exec(QString::fromLatin1(c.change));
+        EXPECT_EQ(compactionPaysBeforeRebuild(connection_.database()), c.pays);
+        connection_.close();
+        ASSERT_TRUE(compactLibraryFile(databaseFile()));
+        connection_.open();
+        EXPECT_FALSE(compactionPaysBeforeRebuild(connection_.database())) << "after compacting";
+    }
+}
+
+TEST(CompactionPageTest, AFileOfOtherPagesPaysForItsCompaction) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QString(DBFileName));
+    SqlConnectionScope scope;
+    QSqlDatabase& db = scope.database();
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA page_size = 1024")));
+    createLibrarySchema(db);
+    EXPECT_TRUE(compactionPaysBeforeRebuild(db));
+}
+
 TEST_F(CompactionTest, ALeftoverTargetIsDeletedFirst) {
     fill(3);
     connection_.close();

@@ -347,16 +347,20 @@ TEST_F(CompactionTest, CompactingBeforeARebuildPaysOnlyForASmallerLibrary) {
     }
 }
 
-TEST(CompactionPageTest, AFileOfOtherPagesPaysForItsCompaction) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QString(DBFileName));
-    SqlConnectionScope scope;
-    QSqlDatabase& db = scope.database();
+// A library of 1 KiB pages, as older files were.
+void createLibraryOfSmallPages(QSqlDatabase& db, const QString& file) {
     db.setDatabaseName(file);
     ASSERT_TRUE(db.open());
     ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA page_size = 1024")));
     createLibrarySchema(db);
-    EXPECT_TRUE(compactionPaysBeforeRebuild(db));
+}
+
+TEST(CompactionPageTest, AFileOfOtherPagesPaysForItsCompaction) {
+    QTemporaryDir dir;
+    SqlConnectionScope scope;
+    ASSERT_NO_FATAL_FAILURE(
+        createLibraryOfSmallPages(scope.database(), dir.filePath(QString(DBFileName))));
+    EXPECT_TRUE(compactionPaysBeforeRebuild(scope.database()));
 }
 
 TEST_F(CompactionTest, ALeftoverTargetIsDeletedFirst) {
@@ -410,13 +414,9 @@ TEST(CompactionPageTest, TheCopyTakesTheLibraryPageSizeAndTheWriteAheadLog) {
     const QString file = dir.filePath(QString(DBFileName));
     {
         SqlConnectionScope scope;
-        QSqlDatabase& db = scope.database();
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA page_size = 1024")));
-        createLibrarySchema(db);
-        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO Genre (name) VALUES ('Drama')")));
+        ASSERT_NO_FATAL_FAILURE(createLibraryOfSmallPages(scope.database(), file));
+        ASSERT_TRUE(QSqlQuery(scope.database())
+                        .exec(QStringLiteral("INSERT INTO Genre (name) VALUES ('Drama')")));
     }
     const auto header = [&] { return contentOf(file).left(20); };
     // The page size is stored big-endian at offset 16; 2 at offsets 18 and 19 is the log.

@@ -40,6 +40,16 @@ class X11Video : public ::testing::Test {
         return shot;
     }
 
+    // Plays the clip in the filled window, every picture shown drawn by the sink (the window
+    // painted none itself), and the screen shows it there.
+    void playDrawnBySink() {
+        ASSERT_TRUE(reelvista::test::playsInTheFilledWindow(probe_, clip_));
+        const ProbeState state = probe_.state();
+        EXPECT_GT(state.drawn, 0u);
+        EXPECT_EQ(state.painted, state.drawn);
+        EXPECT_TRUE(reelvista::test::showsThePictureInTheWindow(screenshot()));
+    }
+
     QString clip_;
     QTemporaryDir shots_;
     int shotCount_ = 0;
@@ -49,12 +59,8 @@ class X11Video : public ::testing::Test {
 
 TEST_F(X11Video, TheSinkDrawsIntoTheWindowAndInFullScreen) {
     using namespace reelvista::test;
-    ASSERT_TRUE(playsInTheFilledWindow(probe_, clip_));
-    ProbeState state = probe_.state();
-    // Every picture shown was drawn by the sink: the window painted none itself.
-    EXPECT_GT(state.drawn, 0u);
-    EXPECT_EQ(state.painted, state.drawn);
-    EXPECT_TRUE(showsThePictureInTheWindow(screenshot()));
+    ASSERT_NO_FATAL_FAILURE(playDrawnBySink());
+    ProbeState state;
 
     ASSERT_TRUE(goesFullScreen(probe_, QSize(1280, 720)));
     EXPECT_EQ(probe_.state().window.topLeft(), QPoint(0, 0));
@@ -91,11 +97,8 @@ class X11VideoOn16Bits : public X11Video {
 
 TEST_F(X11VideoOn16Bits, TheSinkDrawsInTheScreensFormat) {
     using namespace reelvista::test;
-    ASSERT_TRUE(playsInTheFilledWindow(probe_, clip_));
-    ProbeState state = probe_.state();
-    EXPECT_GT(state.drawn, 0u);
-    EXPECT_EQ(state.painted, state.drawn);
-    EXPECT_TRUE(showsThePictureInTheWindow(screenshot()));
+    ASSERT_NO_FATAL_FAILURE(playDrawnBySink());
+    ProbeState state;
 
     ASSERT_TRUE(goesFullScreen(probe_, QSize(1280, 720)));
     ASSERT_EQ(ask("release"), "done");

@@ -4,9 +4,11 @@
 // its pipeline go, the window paints the last picture.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "tests/app/video/VideoChecks.h"
+#include "tests/karaoke/CdgWriter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -86,6 +88,38 @@ TEST_F(X11Video, TheSinkDrawsIntoTheWindowAndInFullScreen) {
     ASSERT_EQ(ask("frames 10"), "frames 1") << "no pictures after full screen";
     EXPECT_EQ(probe_.state().picture, filled::kPictureInWindow);
     EXPECT_TRUE(showsThePictureInTheWindow(screenshot()));
+}
+
+// A CD+G song sends a picture only when its graphics change; the sink draws those few, and the
+// screen keeps the last between them.
+TEST_F(X11Video, TheSparsePicturesOfACdgSongAreDrawn) {
+    using reelvista::test::CdgWriter;
+    const QString song = shots_.filePath(QStringLiteral("red.cdg"));
+    ASSERT_TRUE(QFile::copy(reelvista::test::existingFixture("karaoke.mp3"),
+                            shots_.filePath(QStringLiteral("red.mp3"))));
+    CdgWriter graphics;
+    graphics.colours(0, {CdgWriter::Colour{0, 0, 0}, CdgWriter::Colour{15, 0, 0}});
+    for (int i = 0; i < 16; ++i)
+        graphics.memoryPreset(1, i);
+    graphics.borderPreset(1).nothing(1200);
+    QFile file(song);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(graphics.bytes()), graphics.bytes().size());
+    file.close();
+
+    ASSERT_EQ(probe_.ask(QStringLiteral("play ") + song).toStdString(), "played 1")
+        << probe_.errors().toStdString();
+    ProbeState state;
+    ASSERT_TRUE(probe_.waitForState(
+        [](const ProbeState& s) { return s.drawn > 0 && !s.picture.isEmpty(); }, &state));
+    const QRect picture = state.picture.translated(state.window.topLeft());
+    // Well after the last change: the picture stays on the screen, red, with nothing new drawn.
+    ASSERT_EQ(ask("frames 1"), "frames 0");
+    const QImage shot = screenshot();
+    const QPoint middle = picture.center();
+    EXPECT_EQ(QColor(shot.pixel(middle)).red(), 255);
+    EXPECT_EQ(QColor(shot.pixel(middle)).green(), 0);
+    EXPECT_GT(reelvista::test::litShare(shot, picture.adjusted(4, 4, -4, -4)), 0.99);
 }
 
 // A screen of 16 bits a pixel: the sink draws in the screen's own format, and a full-screen

@@ -104,9 +104,27 @@ PathFacts currentPathFacts() {
     return facts;
 }
 
+namespace {
+
+QString& settingsFolderOfThisRun() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
 const ProgramPaths& programPaths() {
-    static const ProgramPaths paths = decideProgramPaths(currentPathFacts());
+    static const ProgramPaths paths = [] {
+        ProgramPaths decided = decideProgramPaths(currentPathFacts());
+        if (!settingsFolderOfThisRun().isEmpty())
+            decided.settingsFolder = settingsFolderOfThisRun();
+        return decided;
+    }();
     return paths;
+}
+
+void keepSettingsIn(const QString& folder) {
+    settingsFolderOfThisRun() = asFolder(folder);
 }
 
 QString prepareUserFolders(const ProgramPaths& paths) {

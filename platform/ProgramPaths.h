@@ -49,6 +49,11 @@ PathFacts currentPathFacts();
 // The paths of this run, decided on first use.
 const ProgramPaths& programPaths();
 
+// Keeps this run's settings in the folder (ending with '/') instead of the one decided from the
+// executable: test programs running at once from one build folder each keep their own. Takes
+// effect only before the first programPaths().
+void keepSettingsIn(const QString& folder);
+
 // Makes the user's folders of per-user paths; nothing for paths beside the program. Returns
 // the problem as a text for the user, empty when both folders are there and can be written.
 // Never removes or replaces anything.

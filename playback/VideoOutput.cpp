@@ -177,6 +177,10 @@ QRect pictureRect(QSize area, QSize picture, int parNumerator, int parDenominato
                  shownHeight);
 }
 
+QRect pictureRect(QSize area, const PictureShape& picture) {
+    return pictureRect(area, picture.size, picture.parNumerator, picture.parDenominator);
+}
+
 bool scalesBeforeConverting(QSize source, QSize target) {
     return !source.isEmpty() && !target.isEmpty() && target.width() < source.width() &&
            target.height() < source.height() && 2 * target.width() > source.width() &&
@@ -189,9 +193,7 @@ struct VideoOutput::Mailbox {
     // The scaling of the current sink: the size and pixel aspect of the pictures it is given,
     // the area they are shown in, the filter that fixes the size it hands on and the one that
     // decides whether the pictures are scaled before they are converted.
-    QSize sourceSize;
-    int sourceParN = 1;
-    int sourceParD = 1;
+    PictureShape source;
     QSize area;
     QSize scaled;
     ElementPtr sizeFilter;
@@ -202,14 +204,14 @@ struct VideoOutput::Mailbox {
     // Called with the lock held.
     void rescale() {
         QSize wanted;
-        if (!area.isEmpty() && !sourceSize.isEmpty())
-            wanted = pictureRect(area, sourceSize, sourceParN, sourceParD).size();
+        if (!area.isEmpty() && !source.size.isEmpty())
+            wanted = pictureRect(area, source).size();
         if (wanted == scaled || !sizeFilter)
             return;
         scaled = wanted;
         // The filters ask upstream to negotiate again; the next picture comes at the new size.
         const CapsPtr prescaled(gst_caps_new_empty_simple("video/x-raw"));
-        if (scalesBeforeConverting(sourceSize, wanted))
+        if (scalesBeforeConverting(source.size, wanted))
             gst_caps_set_simple(prescaled.get(), "width", G_TYPE_INT, wanted.width(), "height",
                                 G_TYPE_INT, wanted.height(), "pixel-aspect-ratio",
                                 GST_TYPE_FRACTION, 1, 1, nullptr);
@@ -230,9 +232,7 @@ struct VideoOutput::Mailbox {
         // the scaling itself: that is the picture already in its place, not a new picture.
         if (!scaled.isEmpty() && size == scaled)
             return;
-        sourceSize = size;
-        sourceParN = qMax(1, GST_VIDEO_INFO_PAR_N(&info));
-        sourceParD = qMax(1, GST_VIDEO_INFO_PAR_D(&info));
+        source = {size, qMax(1, GST_VIDEO_INFO_PAR_N(&info)), qMax(1, GST_VIDEO_INFO_PAR_D(&info))};
         rescale();
     }
 
@@ -327,8 +327,14 @@ struct VideoOutput::Mailbox {
         if (!drawing)
             return;
         drawnBefore += drawnNow();
-        drawnShape = {sourceSize, sourceParN, sourceParD};
+        drawnShape = source;
         drawing.reset();
+    }
+    // The last picture the sink that draws into the window was given. Lock held.
+    SamplePtr lastDrawn() const {
+        GstSample* last = nullptr;
+        g_object_get(drawing.get(), "last-sample", &last, nullptr);
+        return SamplePtr(last);
     }
     // What the current sink has drawn. Lock held.
     quint64 drawnNow() const {
@@ -425,7 +431,7 @@ ElementPtr VideoOutput::makeSink() {
         mailbox_->givenToDrawing = 0;
         if (draws)
             mailbox_->drawing = newRef(sink.get());
-        mailbox_->sourceSize = QSize();
+        mailbox_->source.size = QSize();
         mailbox_->scaled = QSize();
         mailbox_->sizeFilter = std::move(filter);
         mailbox_->prescaleFilter = std::move(prescaleFilter);
@@ -500,11 +506,8 @@ void VideoOutput::releaseSink() {
     {
         const QMutexLocker locker(&mailbox_->lock);
         // The last picture stays, painted by the window, until the next item's sink.
-        if (mailbox_->drawing) {
-            GstSample* last = nullptr;
-            g_object_get(mailbox_->drawing.get(), "last-sample", &last, nullptr);
-            mailbox_->latest.reset(last);
-        }
+        if (mailbox_->drawing)
+            mailbox_->latest = mailbox_->lastDrawn();
         mailbox_->endDrawing();
     }
     if (drawing_) {
@@ -523,16 +526,9 @@ quint64 VideoOutput::framesDrawn() const {
     return mailbox_->drawnBefore + mailbox_->drawnNow();
 }
 
-PictureShape VideoOutput::pictureShape() const {
-    const QMutexLocker locker(&mailbox_->lock);
-    return {mailbox_->sourceSize, mailbox_->sourceParN, mailbox_->sourceParD};
-}
-
 PictureShape VideoOutput::drawnPictureShape() const {
     const QMutexLocker locker(&mailbox_->lock);
-    if (mailbox_->drawing)
-        return {mailbox_->sourceSize, mailbox_->sourceParN, mailbox_->sourceParD};
-    return mailbox_->drawnShape;
+    return mailbox_->drawing ? mailbox_->source : mailbox_->drawnShape;
 }
 
 void VideoOutput::setShownArea(QSize area) {
@@ -550,38 +546,25 @@ QSize VideoOutput::scaledSize() const {
 
 VideoFrame VideoOutput::takeFrame() {
     SamplePtr sample;
-    QSize pictureSize;
-    int parN = 1;
-    int parD = 1;
+    PictureShape picture;
     ElementPtr scaler;
     {
         const QMutexLocker locker(&mailbox_->lock);
         mailbox_->announced = false;
-        if (mailbox_->drawing) {
-            GstSample* last = nullptr;
-            g_object_get(mailbox_->drawing.get(), "last-sample", &last, nullptr);
-            sample.reset(last);
-        } else if (mailbox_->latest) {
+        if (mailbox_->drawing)
+            sample = mailbox_->lastDrawn();
+        else if (mailbox_->latest)
             sample.reset(gst_sample_ref(mailbox_->latest.get()));
-        }
-        pictureSize = mailbox_->sourceSize;
-        parN = mailbox_->sourceParN;
-        parD = mailbox_->sourceParD;
+        picture = mailbox_->source;
         scaler = newRef(mailbox_->scaler.get());
     }
     if (!sample)
         return {};
     VideoFrame frame = frameOf(std::move(sample));
     frame.sharp = scaler && isSharpScaler(scaler.get());
-    if (pictureSize.isEmpty()) {
-        frame.pictureSize = frame.image.size();
-        frame.pictureParNumerator = frame.parNumerator;
-        frame.pictureParDenominator = frame.parDenominator;
-    } else {
-        frame.pictureSize = pictureSize;
-        frame.pictureParNumerator = parN;
-        frame.pictureParDenominator = parD;
-    }
+    frame.picture = picture.size.isEmpty()
+                        ? PictureShape{frame.image.size(), frame.parNumerator, frame.parDenominator}
+                        : picture;
     return frame;
 }
 

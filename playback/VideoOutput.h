@@ -24,19 +24,6 @@ VideoOutputKind videoOutputKindFor(const QString& platformName);
 // One decoded picture: 32-bit RGB sharing the sample's memory, and its pixel aspect; and the
 // picture it shows as the stream gives it (size and pixel aspect), which decides where it goes
 // in the window whatever size the sink scaled it to.
-struct VideoFrame {
-    QImage image;
-    int parNumerator = 1;
-    int parDenominator = 1;
-    QSize pictureSize;
-    int pictureParNumerator = 1;
-    int pictureParDenominator = 1;
-    // Scaled pixel by pixel (nearest neighbour), never smoothed: a picture scaled again on
-    // its way to the screen keeps its pixels sharp as well.
-    bool sharp = false;
-    bool isNull() const { return image.isNull(); }
-};
-
 // The picture a stream gives: its size and pixel aspect.
 struct PictureShape {
     QSize size;
@@ -44,9 +31,21 @@ struct PictureShape {
     int parDenominator = 1;
 };
 
+struct VideoFrame {
+    QImage image;
+    int parNumerator = 1;
+    int parDenominator = 1;
+    PictureShape picture;
+    // Scaled pixel by pixel (nearest neighbour), never smoothed: a picture scaled again on
+    // its way to the screen keeps its pixels sharp as well.
+    bool sharp = false;
+    bool isNull() const { return image.isNull(); }
+};
+
 // Where a picture is shown in an area: kept to its display aspect and centred, black bars
 // around it (the rule the DVD pointer mapping assumes).
 QRect pictureRect(QSize area, QSize picture, int parNumerator = 1, int parDenominator = 1);
+QRect pictureRect(QSize area, const PictureShape& picture);
 
 // Whether the sink scales a picture of the source size to the target size before it converts
 // it to the window's format: when it becomes smaller, by less than half each way.
@@ -85,8 +84,6 @@ class VideoOutput : public QObject {
     QSize scaledSize() const;
     // Pictures the sinks have delivered so far.
     quint64 framesDelivered() const;
-    // The picture of the stream the current sink is given; empty size while unknown.
-    PictureShape pictureShape() const;
 
     // Overlay: the native window the sinks draw into; 0 while there is none, and a sink made
     // then hands its pictures to the window instead. Applies to the sink that draws now too.

@@ -114,8 +114,7 @@ quint64 VideoWindow::paintedFrames() const {
 QRect VideoWindow::lastPictureRect() const {
     if (!output_ || !lastDrawnBySink_)
         return lastPictureRect_;
-    const PictureShape shape = output_->drawnPictureShape();
-    return pictureRect(size(), shape.size, shape.parNumerator, shape.parDenominator);
+    return pictureRect(size(), output_->drawnPictureShape());
 }
 
 void VideoWindow::paintEvent(QPaintEvent*) {
@@ -130,8 +129,7 @@ void VideoWindow::paintEvent(QPaintEvent*) {
     // The picture's place follows from the picture the stream gives; the sink scales each
     // picture to that place, and such a picture is copied as it is. One of another size (the
     // window was resized and the next picture is not there yet) is scaled here.
-    const QRect target = pictureRect(size(), frame.pictureSize, frame.pictureParNumerator,
-                                     frame.pictureParDenominator);
+    const QRect target = pictureRect(size(), frame.picture);
     QImage image = frame.image;
     const bool scaledBySink = image.size() == deviceSize(target.size());
     if (scaledBySink)

@@ -249,7 +249,7 @@ TEST_F(KaraokeSongGraph, CdgPicturesAreScaledPixelSharp) {
     ASSERT_TRUE(waitUntil([&] { return output_.takeFrame().image.size() == QSize(900, 648); }));
     const VideoFrame frame = output_.takeFrame();
     EXPECT_TRUE(frame.sharp);
-    EXPECT_EQ(frame.pictureSize, QSize(300, 216));
+    EXPECT_EQ(frame.picture.size, QSize(300, 216));
     // Three times larger: the blue tile (pixels 60…65, 60…71) covers 180…197, 180…215.
     const QImage& picture = frame.image;
     for (int x = 170; x < 210; ++x) {

@@ -211,7 +211,7 @@ TEST(VideoOutputScaling, BarsKeepTheirColoursAtEverySize) {
         const VideoFrame frame = output.takeFrame();
         ASSERT_FALSE(frame.isNull());
         EXPECT_EQ(frame.image.size(), c.area);
-        EXPECT_EQ(frame.pictureSize, source);
+        EXPECT_EQ(frame.picture.size, source);
         EXPECT_EQ(prescaledSize(sinkBin), c.prescaled ? c.area : source);
         for (int bar = 0; bar < 7; ++bar) {
             const QColor seen = frame.image.pixelColor((2 * bar + 1) * frame.image.width() / 14,

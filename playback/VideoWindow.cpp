@@ -185,33 +185,30 @@ void VideoWindow::mouseReleaseEvent(QMouseEvent* event) {
 void VideoWindow::setFullScreenVideo(bool on, QScreen* screen) {
     if (on == fullScreen_)
         return;
+    // A window with a native child would be made at once, before its place is known; the
+    // sink's surface comes back once the window is up where it belongs.
+    const bool drawing = takeSurfaceOut();
     if (on) {
         home_ = parentWidget();
         auto* layout = home_ ? qobject_cast<QBoxLayout*>(home_->layout()) : nullptr;
         homeIndex_ = layout ? layout->indexOf(this) : -1;
         if (!screen)
             screen = QGuiApplication::primaryScreen();
-        // A window with a native child would be made at once, before its place is known;
-        // the sink's surface comes back once the window is up where it belongs.
-        const bool drawing = takeSurfaceOut();
         setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
         if (screen) {
             setScreen(screen);
             setGeometry(screen->geometry());
         }
         showFullScreen();
-        if (surface_)
-            embedSurface(drawing);
     } else {
-        const bool drawing = takeSurfaceOut();
         setParent(home_);
         setWindowFlags(Qt::Widget);
         if (auto* layout = home_ ? qobject_cast<QBoxLayout*>(home_->layout()) : nullptr)
             layout->insertWidget(qMax(0, homeIndex_), this);
         show();
-        if (surface_)
-            embedSurface(drawing);
     }
+    if (surface_)
+        embedSurface(drawing);
     fullScreen_ = on;
     emit fullScreenChanged(on);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QImage>
 #include <QObject>
-#include <QRect>
+#include <QSize>
 
 #include <memory>
 
+#include "playback/VideoFrame.h"
 #include "playback/core/GstHandles.h"
 
 namespace reelvista::playback {
@@ -20,32 +20,6 @@ namespace reelvista::playback {
 // (offscreen, minimal) the pictures are dropped in real time.
 enum class VideoOutputKind { Window, Overlay, Discard };
 VideoOutputKind videoOutputKindFor(const QString& platformName);
-
-// One decoded picture: 32-bit RGB sharing the sample's memory, and its pixel aspect; and the
-// picture it shows as the stream gives it (size and pixel aspect), which decides where it goes
-// in the window whatever size the sink scaled it to.
-// The picture a stream gives: its size and pixel aspect.
-struct PictureShape {
-    QSize size;
-    int parNumerator = 1;
-    int parDenominator = 1;
-};
-
-struct VideoFrame {
-    QImage image;
-    int parNumerator = 1;
-    int parDenominator = 1;
-    PictureShape picture;
-    // Scaled pixel by pixel (nearest neighbour), never smoothed: a picture scaled again on
-    // its way to the screen keeps its pixels sharp as well.
-    bool sharp = false;
-    bool isNull() const { return image.isNull(); }
-};
-
-// Where a picture is shown in an area: kept to its display aspect and centred, black bars
-// around it (the rule the DVD pointer mapping assumes).
-QRect pictureRect(QSize area, QSize picture, int parNumerator = 1, int parDenominator = 1);
-QRect pictureRect(QSize area, const PictureShape& picture);
 
 // Whether the sink scales a picture of the source size to the target size before it converts
 // it to the window's format: when it becomes smaller, by less than half each way.

@@ -22,6 +22,12 @@ QString asFolder(const QString& path) {
     return clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
 }
 
+// Set by keepSettingsIn(); empty: the settings folder follows from the executable.
+QString& settingsFolderOfThisRun() {
+    static QString folder;
+    return folder;
+}
+
 QString ownFolderIn(const QString& home) {
     return home.isEmpty() ? QString() : asFolder(home + QLatin1Char('/') + kFolderName);
 }
@@ -103,15 +109,6 @@ PathFacts currentPathFacts() {
     facts.userConfigHome = userHomeOr(userConfigFolder(), ".config");
     return facts;
 }
-
-namespace {
-
-QString& settingsFolderOfThisRun() {
-    static QString folder;
-    return folder;
-}
-
-}  // namespace
 
 const ProgramPaths& programPaths() {
     static const ProgramPaths paths = [] {

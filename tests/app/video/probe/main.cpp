@@ -6,10 +6,10 @@
 //   dvd PATH       the same with a DVD; the pointer over the video then works its menus
 //   do HANDLER     runs the command of that handler name: "done"
 //   state          "state fullscreen=F window=X,Y,W,H picture=X,Y,W,H screen=NAME screens=N
-//                  painted=P delivered=D drawn=W box=B xid=X over=O title=T" (W: pictures
-//                  the sink drew into the window itself; X: the native window
-//                  of the video's top-level window, 0 where there is none; O: the pointer
-//                  is over a DVD menu button; T: a DVD title plays)
+//                  painted=P delivered=D box=B xid=X over=O title=T drawn=R" (X: the native
+//                  window of the video's top-level window, 0 where there is none; O: the
+//                  pointer is over a DVD menu button; T: a DVD title plays; R: pictures the
+//                  sink drew into the window itself)
 //   frames N       waits until N more pictures are painted: "frames 1 MS" or "frames 0 MS"
 //   timed HANDLER  runs the command and answers the time to the first picture painted
 //                  afterwards: "timed MS" (-1 when none came within 5 s)
